@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# ./build.sh test   installs what is missing, builds, and runs every test: a plain build, then the
+#                   AddressSanitizer + UndefinedBehaviorSanitizer build, then the ThreadSanitizer build
+#                   for the tests that start threads.
+# ./build.sh build  installs what is missing and builds (build/).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc)
+
+configure_and_build() { # <dir> <cmake args...>
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() { # <dir> <ctest args...>
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+
+sanitizer_env() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+  export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+}
+
+command=${1:-test}
+case "$command" in
+  build)
+    scripts/install-deps.sh
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ;;
+  test)
+    scripts/install-deps.sh
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build
+    sanitizer_env
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=address,undefined \
+      -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
+    run_tests build-asan
+    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=thread \
+      -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
+    run_tests build-tsan -L threads
+    ;;
+  *)
+    echo "usage: $0 [test|build]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,26 @@
+# zov_add_test(<name> SOURCES <files...> [LIBS <targets...>] [QT] [NO_HOST] [LABELS <labels...>])
+#   QT       the test's main makes a QGuiApplication (offscreen) before GoogleTest runs
+#   NO_HOST  the executable does not export StaticSingletonFactory (the library's own dummy logger)
+#   LABELS   "threads" marks tests that start threads: the ThreadSanitizer run picks them
+function(zov_add_test name)
+  cmake_parse_arguments(ARG "QT;NO_HOST" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE ZovQtTestMain Qt5::Test)
+  else()
+    target_link_libraries(${name} PRIVATE ZovTestMain)
+  endif()
+  if(NOT ARG_NO_HOST)
+    target_link_libraries(${name} PRIVATE ZovTestHost)
+  endif()
+  target_link_libraries(${name} PRIVATE ZovTestSupport ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+  add_test(NAME ${name} COMMAND ${name})
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ZOV_TEST_HOME=${home};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;QT_QPA_PLATFORM=offscreen;QT_HASH_SEED=0;QML2_IMPORT_PATH=${ZOV_QML_DIR}"
+    TIMEOUT 600)
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace ZovTest
+{
+// A fresh folder below the test's HOME, removed with everything in it when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Always ends without "/".
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+    // Writes bytes to a file below the folder (creating parent folders); returns its path.
+    std::string WriteFile(const std::string& relative, const std::string& bytes) const;
+    std::string MakeDir(const std::string& relative) const;
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+} // namespace ZovTest
