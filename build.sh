@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh test   installs what is missing, builds, and runs every test: a plain build, then the
 #                   AddressSanitizer + UndefinedBehaviorSanitizer build, then the ThreadSanitizer build
-#                   for the tests that start threads.
+#                   for the tests that start threads, then each libFuzzer target briefly.
 # ./build.sh build  installs what is missing and builds (build/).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -45,6 +45,7 @@ case "$command" in
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=thread \
       -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
     run_tests build-tsan -L threads
+    tests/fuzz/run.sh build-fuzz 15
     ;;
   *)
     echo "usage: $0 [test|build]" >&2
