@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gear_box
+{
+// The storage library's only path to the file system. Paths are UTF-8; both '\' and '/' separate
+// when a path is split, '/' is inserted when one is built. Failures show only as results.
+class IOSLayer
+{
+public:
+    // State of one directory enumeration, owned by the caller from FindFirst until FindClose.
+    struct FindRecord;
+
+    virtual std::string JoinPath(const char* dir, const char* name) const = 0;
+    virtual std::string DirectoryPart(const char* path) const = 0;
+    virtual std::string FileNamePart(const char* path) const = 0;
+    // Null when the directory cannot be enumerated.
+    virtual FindRecord* FindFirst(const char* dir) const = 0;
+    // The next entry's name without "." and ".."; empty at the end and for a null handle.
+    virtual std::string FindNext(FindRecord* handle) const = 0;
+    virtual void FindClose(FindRecord* handle) const = 0;
+    // A regular file (never a FIFO, socket or device).
+    virtual bool IsFile(const char* path) const = 0;
+    virtual bool RemoveFile(const char* path) const = 0;
+    // Renames inside the entry's directory; never replaces an existing entry.
+    virtual bool RenameFile(const char* path, const char* newName) const = 0;
+    // Unix seconds, negative before 1970; 0 when the entry cannot be read.
+    virtual int64_t CreationTime(const char* path) const = 0;
+    virtual int64_t LastWriteTime(const char* path) const = 0;
+    // 0 for directories and unreadable entries.
+    virtual uint64_t FileSize(const char* path) const = 0;
+    // A real directory (a symbolic link to one is not).
+    virtual bool IsDirectory(const char* path) const = 0;
+    // Creates the directory with every missing parent; false when it already existed.
+    virtual bool MakeDirectory(const char* path) const = 0;
+    // Removes an empty directory.
+    virtual void RemoveDirectory(const char* path) const = 0;
+    virtual bool RenameDirectory(const char* path, const char* newName) const = 0;
+    virtual ~IOSLayer() = default;
+};
+
+// The process-wide file-system layer of this platform.
+IOSLayer* GetOSLayer();
+} // namespace gear_box

@@ -1,0 +1,215 @@
+#include "Utils/CaptureFileManager/src/OSLayer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gear_box
+{
+struct IOSLayer::FindRecord
+{
+    DIR* dir = nullptr; // null once the enumeration is exhausted and closed
+};
+
+namespace
+{
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+// Peers and settings may carry Windows separators; the OS only understands '/'.
+std::string OsPath(const std::string& path)
+{
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+std::string::size_type LastSeparator(const std::string& path)
+{
+    return path.find_last_of("/\\");
+}
+
+bool Stat(const char* path, struct stat& info)
+{
+    return path != nullptr && ::stat(OsPath(path).c_str(), &info) == 0;
+}
+
+bool LinkStat(const std::string& path, struct stat& info)
+{
+    return ::lstat(OsPath(path).c_str(), &info) == 0;
+}
+
+// Follows links: a parent reached through a symbolic link is a usable directory.
+bool IsReachableDirectory(const std::string& path)
+{
+    struct stat info = {};
+    return ::stat(OsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// For file systems that refuse RENAME_NOREPLACE: a hard link fails atomically when the target exists;
+// directories cannot be linked, so they get an existence check right before the rename.
+bool RenameWithoutFlag(const std::string& from, const std::string& to)
+{
+    struct stat info = {};
+    if (!LinkStat(from, info))
+        return false;
+    if (!S_ISDIR(info.st_mode))
+        return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+    if (LinkStat(to, info) || errno != ENOENT)
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+class PosixOsLayer final : public IOSLayer
+{
+public:
+    constexpr PosixOsLayer() = default;
+
+    std::string JoinPath(const char* dir, const char* name) const override
+    {
+        std::string result = Text(dir);
+        if (!result.empty() && !IsSeparator(result.back()))
+            result += '/';
+        return result + Text(name);
+    }
+
+    std::string DirectoryPart(const char* path) const override
+    {
+        const std::string text = Text(path);
+        const auto separator = LastSeparator(text);
+        return separator == std::string::npos ? text : text.substr(0, separator);
+    }
+
+    std::string FileNamePart(const char* path) const override
+    {
+        const std::string text = Text(path);
+        const auto separator = LastSeparator(text);
+        return separator == std::string::npos ? text : text.substr(separator + 1);
+    }
+
+    FindRecord* FindFirst(const char* dir) const override
+    {
+        if (dir == nullptr)
+            return nullptr;
+        auto record = std::make_unique<FindRecord>();
+        record->dir = ::opendir(OsPath(dir).c_str());
+        return record->dir != nullptr ? record.release() : nullptr;
+    }
+
+    std::string FindNext(FindRecord* handle) const override
+    {
+        if (handle == nullptr)
+            return {};
+        while (handle->dir != nullptr)
+        {
+            const dirent* entry = ::readdir(handle->dir);
+            if (entry == nullptr)
+            {
+                ::closedir(handle->dir);
+                handle->dir = nullptr;
+                break;
+            }
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                return name;
+        }
+        return {};
+    }
+
+    void FindClose(FindRecord* handle) const override
+    {
+        const std::unique_ptr<FindRecord> record(handle);
+        if (record != nullptr && record->dir != nullptr)
+            ::closedir(record->dir);
+    }
+
+    bool IsFile(const char* path) const override
+    {
+        struct stat info = {};
+        return Stat(path, info) && S_ISREG(info.st_mode);
+    }
+
+    // Unlinking needs no write permission on the file itself, so a read-only file goes too; a
+    // symbolic link is removed as a link.
+    bool RemoveFile(const char* path) const override
+    {
+        return path != nullptr && ::unlink(OsPath(path).c_str()) == 0;
+    }
+
+    bool RenameFile(const char* path, const char* newName) const override
+    {
+        if (path == nullptr || newName == nullptr)
+            return false;
+        const std::string from = OsPath(path);
+        const std::string to = OsPath(JoinPath(DirectoryPart(path).c_str(), newName));
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        return (errno == EINVAL || errno == ENOSYS) && RenameWithoutFlag(from, to);
+    }
+
+    int64_t CreationTime(const char* path) const override { return LastWriteTime(path); }
+
+    int64_t LastWriteTime(const char* path) const override
+    {
+        struct stat info = {};
+        return Stat(path, info) ? static_cast<int64_t>(info.st_mtim.tv_sec) : 0;
+    }
+
+    uint64_t FileSize(const char* path) const override
+    {
+        struct stat info = {};
+        if (!Stat(path, info) || S_ISDIR(info.st_mode))
+            return 0;
+        return static_cast<uint64_t>(info.st_size);
+    }
+
+    bool IsDirectory(const char* path) const override
+    {
+        struct stat info = {};
+        return path != nullptr && LinkStat(path, info) && S_ISDIR(info.st_mode);
+    }
+
+    bool MakeDirectory(const char* path) const override
+    {
+        if (path == nullptr)
+            return false;
+        const std::string text = path;
+        std::string parent = DirectoryPart(path);
+        if (parent.empty() && !text.empty() && IsSeparator(text.front()))
+            parent = "/";
+        if (parent == text)
+            return false;
+        if (!IsReachableDirectory(parent) && !MakeDirectory(parent.c_str()))
+            return false;
+        return ::mkdir(OsPath(text).c_str(), 0777) == 0;
+    }
+
+    void RemoveDirectory(const char* path) const override
+    {
+        if (path != nullptr)
+            ::rmdir(OsPath(path).c_str());
+    }
+
+    bool RenameDirectory(const char* path, const char* newName) const override { return RenameFile(path, newName); }
+};
+
+PosixOsLayer g_osLayer;
+} // namespace
+
+IOSLayer* GetOSLayer()
+{
+    return &g_osLayer;
+}
+} // namespace gear_box
