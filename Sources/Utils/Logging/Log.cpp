@@ -3,9 +3,6 @@
 #include "Utils/Logging/CLog.h"
 #include "Utils/Logging/HostFactory.h"
 
-#include <chrono>
-#include <mutex>
-#include <sstream>
 #include <typeinfo>
 
 IConsoleLogger* ConsoleLoggers()
@@ -45,9 +42,8 @@ CLogInterface& CLogInterface::GetInstance()
 
 std::string MakeCheckMessage(const char* text)
 {
-    std::ostringstream stream;
-    stream << text;
-    return stream.str();
+    // What a fresh text stream makes of it: the text itself, nothing for a null pointer.
+    return text != nullptr ? std::string(text) : std::string();
 }
 
 namespace LogDetail

@@ -11,10 +11,10 @@
 // Per call site: the site is suppressed while its flag equals the logger's suppression token.
 using CallSiteFlag = std::atomic<int32_t>;
 
-// One log entry, reused in place. The line is stored last and marks the record complete.
+// One log entry, reused in place. Empty m_file: the slot is free. The line is stored last.
 struct LogRecord
 {
-    std::string m_file; // empty: the slot is free
+    std::string m_file;
     std::atomic<int32_t> m_line{0};
     std::string m_function;
     std::string m_kind;
@@ -23,6 +23,8 @@ struct LogRecord
     int64_t m_timestamp = 0;
     std::string m_message;
     CallSiteFlag* m_p_flag = nullptr;
+    // The producer count of the ring the record belongs to, released when the record is complete.
+    std::atomic<int32_t>* m_p_producers = nullptr;
 };
 
 // A console sink shared by the host; the list is linked through m_p_next.
@@ -36,12 +38,13 @@ public:
                      int32_t line, const std::string& message) = 0;
 };
 
-// Head of the host's sink list, or null.
+// Head of the host's sink list, or null. Sinks the host adds later are seen.
 IConsoleLogger* ConsoleLoggers();
 
 class CLogInterface
 {
 public:
+    // Source values: 0 enabled, 1 marked ("$" in the filter file), 2 disabled.
     enum SourceTable
     {
         Kinds,
@@ -53,7 +56,9 @@ public:
 
     virtual CLogInterface& SetFolder(const std::string& folder) = 0;
     virtual CLogInterface& SetMaxSize(uint64_t megabytes) = 0;
+    // A reserved record for the call site, or null (suppressed site, full ring, or no logger).
     virtual LogRecord* AllocRecord(CallSiteFlag* flag) = 0;
+    // True when all four sources are enabled; texts seen for the first time are added as enabled.
     virtual bool RegisterSource(const char* component, const char* kind, const char* function,
                                 const char* file) = 0;
 
@@ -79,8 +84,10 @@ std::string MakeCheckMessage(const char* text);
 
 namespace LogDetail
 {
-// "bool MemMap::SetPos(size_t)" gives "MemMap::SetPos".
+// "bool MemMap::SetPos(size_t)" gives "MemMap::SetPos"; text without a parameter list is kept as it is.
 std::string QualifiedFunctionName(const char* prettyFunction);
+// The qualified name, kept for the rest of the process (call sites parse once and hold the pointer).
+const char* InternFunctionName(const char* prettyFunction);
 
 // Steps 2 and 3 of the check-and-log step: console sinks, then one record.
 void Emit(CallSiteFlag* flag, const char* component, const char* kind, const char* function,
@@ -106,13 +113,13 @@ static inline CallSiteFlag& WriteLogFlag()
 } // namespace LogDetail
 
 // Evaluates the condition; when it fails, logs "<expression>: " with kind "ERROR". Yields the condition.
-#define ZOV_CHECK(condition)                                                                             \
+#define ZOV_CHECK(...)                                                                                   \
     LogDetail::Check(                                                                                    \
-        static_cast<bool>(condition),                                                                    \
+        static_cast<bool>(__VA_ARGS__),                                                                  \
         [](const char* prettyFunction) {                                                                 \
             static CallSiteFlag s_flag{0};                                                               \
-            static const std::string s_function = LogDetail::QualifiedFunctionName(prettyFunction);      \
-            LogDetail::ReportFailedCheck(&s_flag, s_function.c_str(), __FILE__, __LINE__, #condition);   \
+            static const char* const s_function = LogDetail::InternFunctionName(prettyFunction);         \
+            LogDetail::ReportFailedCheck(&s_flag, s_function, __FILE__, __LINE__, #__VA_ARGS__);         \
         },                                                                                               \
         __PRETTY_FUNCTION__)
 
