@@ -1,0 +1,56 @@
+#include "Utils/CaptureFileManager/src/FileStatParserIO.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace CaptureFilesStorage
+{
+bool ReadExactly(std::istream& stream, void* out, size_t count)
+{
+    stream.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+    return stream.good() && static_cast<size_t>(stream.gcount()) == count;
+}
+
+std::string FixedText(const unsigned char* bytes, size_t room)
+{
+    const auto* begin = reinterpret_cast<const char*>(bytes);
+    return std::string(begin, std::find(begin, begin + room, '\0'));
+}
+
+bool OpenCaptureStream(std::ifstream& stream, const std::string& path, bool unbuffered)
+{
+    // Paths may arrive with Windows separators; the system takes only '/'.
+    std::string osPath = path;
+    std::replace(osPath.begin(), osPath.end(), '\\', '/');
+    if (unbuffered)
+    {
+        stream.rdbuf()->pubsetbuf(nullptr, 0);
+    }
+    stream.open(osPath, std::ios::in | std::ios::binary);
+    return stream.is_open();
+}
+
+int64_t StreamLength(std::istream& stream)
+{
+    const std::istream::pos_type position = stream.tellg();
+    if (position == std::istream::pos_type(-1) || !stream.seekg(0, std::ios::end))
+    {
+        stream.clear();
+        return -1;
+    }
+    const std::istream::pos_type end = stream.tellg();
+    stream.seekg(position);
+    return end == std::istream::pos_type(-1) ? -1 : static_cast<int64_t>(end);
+}
+
+bool SeekTo(std::istream& stream, uint64_t offset)
+{
+    if (offset > static_cast<uint64_t>(std::numeric_limits<std::streamoff>::max()))
+    {
+        return false;
+    }
+    stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+    return !stream.fail();
+}
+} // namespace CaptureFilesStorage

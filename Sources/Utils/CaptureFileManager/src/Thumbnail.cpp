@@ -1,0 +1,250 @@
+#include "Utils/CaptureFileManager/src/Thumbnail.h"
+
+#include "Utils/CaptureFileManager/src/FileStatParserIO.h"
+#include "Utils/CaptureFileManager/src/StorageError.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <istream>
+#include <limits>
+#include <memory>
+
+namespace CaptureFilesStorage
+{
+namespace
+{
+constexpr size_t kBmpFileHeaderSize = 14;
+constexpr size_t kBmpInfoHeaderSize = 40;
+constexpr size_t kTgaHeaderSize = 18;
+constexpr float kThumbnailSide = 400.0f;
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+// width x bytesPerPixel x height, false when a dimension is negative or the product does not fit.
+bool BlockBytes(int64_t width, int64_t height, uint64_t bytesPerPixel, uint64_t& bytes)
+{
+    if (width < 0 || height < 0)
+    {
+        return false;
+    }
+    const auto w = static_cast<uint64_t>(width);
+    const auto h = static_cast<uint64_t>(height);
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    if (w != 0 && bytesPerPixel > kMax / w)
+    {
+        return false;
+    }
+    const uint64_t row = w * bytesPerPixel;
+    if (row != 0 && h > kMax / row)
+    {
+        return false;
+    }
+    bytes = row * h;
+    return true;
+}
+
+bool IsEightBitChannels(const ThumbnailChannels& channels)
+{
+    return channels.blue.mask == 0xFF && channels.green.mask == 0xFF00 && channels.red.mask == 0xFF0000 &&
+           (channels.alpha.mask == 0 || channels.alpha.mask == kOpaque);
+}
+
+uint32_t Channel(uint32_t value, const ThumbnailChannel& channel, uint32_t keep)
+{
+    return (value & channel.mask) * channel.multiplier / channel.divisor & keep;
+}
+
+uint32_t Convert(uint32_t value, const ThumbnailChannels& channels)
+{
+    const uint32_t alpha = channels.alpha.mask != 0 ? Channel(value, channels.alpha, kOpaque) : kOpaque;
+    return Channel(value, channels.blue, 0xFF) | Channel(value, channels.green, 0xFF00) |
+           Channel(value, channels.red, 0xFF0000) | alpha;
+}
+
+// The four bytes at offset as a little-endian number; bytes past the block count as 0.
+uint32_t SourceValue(const unsigned char* pixels, size_t pixelBytes, uint64_t offset)
+{
+    if (offset < pixelBytes && pixelBytes - offset >= 4)
+    {
+        return ReadU32(pixels + offset);
+    }
+    uint32_t value = 0;
+    for (uint64_t i = 0; offset + i < pixelBytes && i < 4; ++i)
+    {
+        value |= static_cast<uint32_t>(pixels[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+void StoreValue(unsigned char* out, uint32_t value)
+{
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+    out[2] = static_cast<unsigned char>(value >> 16);
+    out[3] = static_cast<unsigned char>(value >> 24);
+}
+
+struct StbImageDeleter
+{
+    void operator()(stbi_uc* image) const { stbi_image_free(image); }
+};
+} // namespace
+
+std::string CompanionPath(const std::string& path)
+{
+    const size_t separator = path.find_last_of("\\/");
+    const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const size_t dot = path.rfind('.');
+    const size_t stem = dot != std::string::npos && dot >= nameStart ? dot : path.size();
+    return path.substr(0, stem) + "." + kCompanionSuffix;
+}
+
+uint32_t LoadBmpThumbnail(FileStats& stats, std::istream& stream)
+{
+    if (stream.fail())
+    {
+        return StorageError::OpenFailed;
+    }
+    unsigned char fileHeader[kBmpFileHeaderSize];
+    if (!ReadExactly(stream, fileHeader, sizeof(fileHeader)) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
+    {
+        return StorageError::BadHeader;
+    }
+    unsigned char info[kBmpInfoHeaderSize];
+    if (!ReadExactly(stream, info, sizeof(info)))
+    {
+        return StorageError::BadHeader;
+    }
+    const uint32_t infoSize = ReadU32(info);
+    const auto width = static_cast<int32_t>(ReadU32(info + 4));
+    const auto height = static_cast<int32_t>(ReadU32(info + 8));
+    const uint16_t bitsPerPixel = ReadU16(info + 14);
+    if (infoSize < kBmpInfoHeaderSize)
+    {
+        return StorageError::BadHeader;
+    }
+    if (bitsPerPixel < 16)
+    {
+        return StorageError::Ok; // palette images give no thumbnail
+    }
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+    {
+        return StorageError::BadHeader;
+    }
+    stream.seekg(static_cast<std::streamoff>(infoSize - kBmpInfoHeaderSize), std::ios::cur);
+    if (stream.fail())
+    {
+        return StorageError::BadHeader;
+    }
+    return ReadRawThumbnail(stats, stream, bitsPerPixel, width, height);
+}
+
+uint32_t LoadTgaThumbnail(FileStats& stats, std::istream& stream)
+{
+    if (stream.fail())
+    {
+        return StorageError::OpenFailed;
+    }
+    unsigned char header[kTgaHeaderSize];
+    if (!ReadExactly(stream, header, sizeof(header)))
+    {
+        return StorageError::BadHeader;
+    }
+    return ReadRawThumbnail(stats, stream, header[16], ReadU16(header + 12), ReadU16(header + 14));
+}
+
+uint32_t ReadRawThumbnail(FileStats& stats, std::istream& stream, uint32_t bitsPerPixel, int64_t width,
+                          int64_t height)
+{
+    uint64_t bytes = 0;
+    if (!BlockBytes(width, height, bitsPerPixel / 8, bytes) || stats.size < bytes)
+    {
+        return StorageError::Truncated; // the image cannot fit into the capture
+    }
+    // A short read leaves the missing pixels black.
+    std::vector<unsigned char> pixels(static_cast<size_t>(bytes));
+    stream.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    const ThumbnailChannels& channels = bitsPerPixel == 16 ? kSixteenBitChannels : kEightBitChannels;
+    return MakeThumbnail(stats, channels, pixels.data(), pixels.size(), bitsPerPixel, width, height, true);
+}
+
+uint32_t LoadPngThumbnail(FileStats& stats, const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() > static_cast<size_t>(INT_MAX))
+    {
+        return StorageError::BadHeader;
+    }
+    int width = 0;
+    int height = 0;
+    int channelsInFile = 0;
+    const std::unique_ptr<stbi_uc, StbImageDeleter> image(stbi_load_from_memory(
+        bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile, 4));
+    if (!image)
+    {
+        return StorageError::BadHeader;
+    }
+    // Sampled straight from the decoder's rows: the thumbnail gets a buffer of its own anyway.
+    const size_t decodedBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    return MakeThumbnail(stats, kPngChannels, image.get(), decodedBytes, 32, width, height, false);
+}
+
+uint32_t MakeThumbnail(FileStats& stats, const ThumbnailChannels& channels, const unsigned char* pixels,
+                       size_t pixelBytes, uint32_t bitsPerPixel, int64_t width, int64_t height, bool bottomUp)
+{
+    const uint64_t bytesPerPixel = bitsPerPixel / 8;
+    uint64_t blockBytes = 0;
+    if (!BlockBytes(width, height, bytesPerPixel, blockBytes) || pixelBytes < blockBytes)
+    {
+        return StorageError::Truncated;
+    }
+    if (width == 0 || height == 0)
+    {
+        return StorageError::Ok;
+    }
+    // Single precision on purpose: 1920 wide gives 399, as thumbnails always have.
+    const float longer = static_cast<float>(width > height ? width : height);
+    const float scale = longer / kThumbnailSide;
+    const float step = (longer - 1.0f) / kThumbnailSide;
+    const auto thumbnailWidth = static_cast<int32_t>(static_cast<float>(width) / scale);
+    const auto thumbnailHeight = static_cast<int32_t>(static_cast<float>(height) / scale);
+    stats.thumbnailWidth = thumbnailWidth;
+    stats.thumbnailHeight = thumbnailHeight;
+    stats.thumbnail.reset();
+    stats.thumbnailBegin = nullptr;
+    stats.thumbnailEnd = nullptr;
+    const auto outputPixels = static_cast<uint32_t>(thumbnailWidth) * static_cast<uint32_t>(thumbnailHeight);
+    if (outputPixels == 0)
+    {
+        return StorageError::Ok;
+    }
+    auto buffer = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(outputPixels) * 4);
+    stats.thumbnail = buffer;
+    stats.thumbnailBegin = buffer->data();
+    stats.thumbnailEnd = buffer->data() + buffer->size();
+    if (bytesPerPixel == 0)
+    {
+        return StorageError::Ok; // nothing to convert below 8 bits a pixel
+    }
+
+    std::vector<uint64_t> columns(static_cast<size_t>(thumbnailWidth));
+    for (int32_t j = 0; j < thumbnailWidth; ++j)
+    {
+        columns[j] = static_cast<uint64_t>(static_cast<float>(j) * step);
+    }
+    const bool passThrough = IsEightBitChannels(channels);
+    const auto sourceWidth = static_cast<uint64_t>(width);
+    for (int32_t i = 0; i < thumbnailHeight; ++i)
+    {
+        const auto sourceRow = static_cast<uint64_t>(static_cast<float>(i) * step);
+        const int32_t outputRow = bottomUp ? thumbnailHeight - 1 - i : i;
+        unsigned char* out = buffer->data() + static_cast<size_t>(outputRow) * thumbnailWidth * 4;
+        for (int32_t j = 0; j < thumbnailWidth; ++j, out += 4)
+        {
+            const uint64_t offset = (sourceRow * sourceWidth + columns[j]) * bytesPerPixel;
+            const uint32_t value = SourceValue(pixels, pixelBytes, offset) | kOpaque;
+            StoreValue(out, passThrough ? value : Convert(value, channels));
+        }
+    }
+    return StorageError::Ok;
+}
+} // namespace CaptureFilesStorage

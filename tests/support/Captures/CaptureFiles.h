@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ByteWriter.h"
+#include "CaptureImages.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZovTest
+{
+// Chunk types and subtype of the system-information chunk of Direct3D 11 and other-version frames.
+constexpr uint16_t kSystemInfoChunkType = 0x0800;
+constexpr uint16_t kSystemInfoChunkSubtype = 0x0101;
+
+// Data of a system-information chunk: byte count, UTF-16LE label, byte count, UTF-16LE report.
+Bytes SystemInfoChunkData(const std::u16string& label, const std::u16string& report);
+
+// A report with every field the system-information reader fills: device "Sample PC", gpu "Adapter B",
+// resolution 1920 x 1080.
+std::u16string SampleSystemInfo();
+
+struct DxChunk
+{
+    uint16_t type = kSystemInfoChunkType;
+    uint16_t subtype = kSystemInfoChunkSubtype;
+    Bytes data;
+};
+
+// A Direct3D 11 or other-version frame file ("QZOV"): 296-byte header, chunk data, the chunk table
+// (24-byte entries), then the BMP thumbnail. The optional fields replace what the writer would put.
+struct DxFrame
+{
+    std::string version = "DX11";
+    std::string application = "Sample.exe";
+    uint32_t headerSize = 296;
+    std::vector<DxChunk> chunks;
+    Bytes thumbnail; // a BMP image; empty: thumbnail offset 0
+    std::optional<uint32_t> chunkCount;
+    std::optional<uint64_t> chunkTableOffset;
+    std::optional<uint64_t> thumbnailOffset;
+    std::string signature = "QZOV";
+};
+
+// A Direct3D 11 frame with a system-information chunk (SampleSystemInfo) and a 64 x 32 BMP thumbnail
+// of 32 bits a pixel. SampleLegacyDxFrame is the same with the version text "DX10".
+DxFrame SampleDx11Frame();
+DxFrame SampleLegacyDxFrame();
+Bytes DxFrameBytes(const DxFrame& frame);
+
+// A Direct3D 12 frame file (signature 0xD12): 704-byte header of four 128-byte texts, the sizes and the
+// thumbnail position, then the TGA thumbnail.
+struct Dx12Frame
+{
+    std::string device = "Sample PC";
+    std::string gpu = "Adapter 12";
+    std::string api = "DirectX 12";
+    std::string application = "Sample12.exe";
+    int32_t width = 2560;
+    int32_t height = 1440;
+    int32_t thumbnailWidth = 0; // 0: taken from the TGA header
+    int32_t thumbnailHeight = 0;
+    Bytes thumbnail; // a TGA image; empty: thumbnail offset and size 0
+    std::optional<uint64_t> thumbnailOffset;
+    std::optional<uint64_t> thumbnailSize;
+    uint32_t signature = 0xD12;
+};
+
+// A Direct3D 12 frame with a 48 x 27 TGA thumbnail of 32 bits a pixel.
+Dx12Frame SampleDx12Frame();
+Bytes Dx12FrameBytes(const Dx12Frame& frame);
+
+// Write into folder/name (folder must exist, the file is replaced) and return the path.
+std::string WriteBytes(const std::string& folder, const std::string& name, const Bytes& bytes);
+std::string WriteDxFrame(const std::string& folder, const std::string& name,
+                         const DxFrame& frame = SampleDx11Frame());
+std::string WriteDx12Frame(const std::string& folder, const std::string& name,
+                           const Dx12Frame& frame = SampleDx12Frame());
+} // namespace ZovTest
