@@ -10,6 +10,12 @@ const rapidjson::Value& JsonView::Null()
     return s_null;
 }
 
+int& NestingDepth::Counter()
+{
+    thread_local int t_depth = 0;
+    return t_depth;
+}
+
 bool JsonView::HasMember(const char* name) const
 {
     return m_value->IsObject() && m_value->FindMember(name) != m_value->MemberEnd();
@@ -21,6 +27,14 @@ JsonView JsonView::operator[](const char* name) const
         return JsonView(Null());
     const MemberIterator member = m_value->FindMember(name);
     return JsonView(member != m_value->MemberEnd() ? member->value : Null());
+}
+
+const rapidjson::Value::Member* JsonView::FindMember(const char* name) const
+{
+    if (!m_value->IsObject())
+        return nullptr;
+    const MemberIterator member = m_value->FindMember(name);
+    return member != m_value->MemberEnd() ? &*member : nullptr;
 }
 
 std::string JsonView::GetString() const

@@ -66,12 +66,33 @@ public:
     Range<MemberIterator> Members() const;
     Range<ElementIterator> Elements() const;
 
+    // The member of that name, null when absent or when this is not an object.
+    const rapidjson::Value::Member* FindMember(const char* name) const;
+
     const rapidjson::Value& Value() const { return *m_value; }
+    // Lets a view be handed on to a Read that takes the document's own value.
+    operator const rapidjson::Value&() const { return *m_value; }
 
 private:
     static const rapidjson::Value& Null();
 
     const rapidjson::Value* m_value;
+};
+
+// Counts the nested group reads running on this thread while it lives, so that recursive group reads
+// can refuse a nesting deeper than the stack should carry.
+class NestingDepth
+{
+public:
+    NestingDepth() { ++Counter(); }
+    ~NestingDepth() { --Counter(); }
+    NestingDepth(const NestingDepth&) = delete;
+    NestingDepth& operator=(const NestingDepth&) = delete;
+
+    int Value() const { return Counter(); }
+
+private:
+    static int& Counter();
 };
 
 // A member name or text value that the document refers to without copying it; the text must outlive
