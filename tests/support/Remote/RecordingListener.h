@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Utils/CaptureFileManager/src/StorageInterfaces.h"
+
+#include <string>
+#include <vector>
+
+namespace ZovTest
+{
+
+// A direct listener target that writes every storage event as one line, for instance
+// "OnRequestError(7,3)" or "OnDataChunk(1,dir/a.bin,append,4096)", and keeps the last listing and
+// metadata.
+class RecordingListener : public gear_box::Target<CaptureFilesStorage::IStorageListener>,
+                          public CaptureFilesStorage::IStorageListener
+{
+public:
+    CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
+
+    void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;
+    void OnError(uint32_t code) override;
+    void OnRequestError(uint64_t id, uint32_t code) override;
+    void OnRequestProgress(uint64_t id, float fraction) override;
+    void OnRequestCancelled(uint64_t id) override;
+    void OnRequestCompleted(uint64_t id) override;
+    void OnStatsLoaded(uint64_t id, const CaptureFilesStorage::FileStats& stats) override;
+    void OnDataChunk(uint64_t id, const std::string& name, bool append,
+                     const std::vector<char>& bytes) override;
+    void OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path) override;
+    void OnCaptureRenamed(uint32_t kind, const std::string& oldName, const std::string& newName) override;
+
+    std::vector<std::string> events;
+    std::vector<CaptureFilesStorage::StorageFile> lastFiles;
+    CaptureFilesStorage::FileStats lastStats;
+    std::vector<char> lastChunk;
+    float lastFraction = -1;
+};
+
+} // namespace ZovTest
