@@ -1,0 +1,161 @@
+#include "Utils/CaptureFileManager/src/CopyFilesOperation.h"
+
+#include "Utils/CaptureFileManager/src/FileStatParserIO.h"
+#include "Utils/CaptureFileManager/src/FileStatParserList.h"
+#include "Utils/CaptureFileManager/src/OSLayer.h"
+#include "Utils/CaptureFileManager/src/Storage.h"
+#include "Utils/CaptureFileManager/src/StorageError.h"
+
+#include <algorithm>
+#include <utility>
+
+using CaptureFilesStorage::IStorageListener;
+namespace StorageError = CaptureFilesStorage::StorageError;
+
+void DataChunkCall::Invoke(IStorageListener* target) const
+{
+    target->OnDataChunk(id, name, append, bytes);
+}
+
+std::unique_ptr<gear_box::CallBase<IStorageListener>> DataChunkCall::Clone() const
+{
+    return std::make_unique<
+        gear_box::Call4<IStorageListener, uint64_t, std::string, bool, std::vector<char>>>(
+        &IStorageListener::OnDataChunk, id, name, append, bytes);
+}
+
+CopyFilesOperation::CopyFilesOperation(uint64_t id, std::string sourceFolder, std::string destinationFolder,
+                                       std::string name, bool writeThrough, const gear_box::IOSLayer& os,
+                                       Storage& storage)
+    : ProgressOperation(id), m_sourceFolder(std::move(sourceFolder)),
+      m_destinationFolder(std::move(destinationFolder)), m_name(std::move(name)),
+      m_writeThrough(writeThrough), m_os(os), m_storage(storage)
+{
+    m_chunk.id = id;
+    m_chunk.bytes.reserve(ChunkSize);
+}
+
+CopyFilesOperation::~CopyFilesOperation()
+{
+    if (m_state == Done || m_p_parser == nullptr || !m_wroteChunk)
+        return;
+    m_source.close();
+    const uint32_t kind = m_p_parser->Kind();
+    if (m_writeThrough)
+    {
+        m_storage.DeleteCapture(kind, m_name, std::string());
+        return;
+    }
+    const std::string destination = m_os.JoinPath(m_destinationFolder.c_str(), m_name.c_str());
+    const gear_box::Call3<IStorageListener, uint32_t, std::string, std::string> deleted(
+        &IStorageListener::OnCaptureDeleted, kind, destination, std::string());
+    m_storage.Relay(deleted);
+}
+
+bool CopyFilesOperation::Run(double now)
+{
+    switch (m_state)
+    {
+    case Plan:
+        return RunPlan(now);
+    case NextFile:
+        return RunNextFile();
+    case FirstChunk:
+    case FurtherChunk:
+        return RunChunk(now);
+    case Done:
+        return RunDone();
+    }
+    return false;
+}
+
+bool CopyFilesOperation::RunPlan(double now)
+{
+    if (Storage::HasDoubleDot(m_sourceFolder) || Storage::HasDoubleDot(m_name))
+        return Fail(StorageError::OpenFailed);
+    m_p_parser = m_storage.FindMatchingParser(m_os.JoinPath(m_sourceFolder.c_str(), m_name.c_str()));
+    if (m_p_parser == nullptr)
+        return Fail(StorageError::UnknownKind);
+    const uint32_t code = m_p_parser->ListCaptureFiles(m_sourceFolder, m_name, m_os, m_files, m_totalBytes);
+    if (code != StorageError::Ok)
+        return Fail(code);
+    m_lastProgressTime = now;
+    m_current = 0;
+    m_state = NextFile;
+    return true;
+}
+
+bool CopyFilesOperation::RunNextFile()
+{
+    m_source.close();
+    if (m_current >= m_files.size())
+    {
+        m_state = Done;
+        return true;
+    }
+    const std::string& file = m_files[m_current];
+    m_chunk.name = m_writeThrough ? file : m_os.JoinPath(m_destinationFolder.c_str(), file.c_str());
+    m_source.clear();
+    if (!CaptureFilesStorage::OpenCaptureStream(m_source, m_os.JoinPath(m_sourceFolder.c_str(), file.c_str()),
+                                                false))
+        return Fail(StorageError::OpenFailed);
+    ++m_current;
+    m_state = FirstChunk;
+    return true;
+}
+
+bool CopyFilesOperation::RunChunk(double now)
+{
+    // Within the reserved capacity: resizing allocates nothing.
+    m_chunk.bytes.resize(ChunkSize);
+    m_source.read(m_chunk.bytes.data(), static_cast<std::streamsize>(ChunkSize));
+    const size_t count = static_cast<size_t>(m_source.gcount());
+    m_chunk.bytes.resize(count);
+    if (m_source.fail() && !m_source.eof())
+        return Fail(StorageError::BadHeader);
+    if (count > 0)
+    {
+        m_chunk.append = m_state == FurtherChunk;
+        m_wroteChunk = true;
+        if (m_writeThrough)
+            m_storage.WriteChunk(m_id, m_chunk.name, m_chunk.append, m_chunk.bytes);
+        else
+            m_storage.Relay(m_chunk);
+        // A failed write cancelled the request: a cancelled operation sends nothing more.
+        if (m_cancelled)
+            return false;
+        m_copiedBytes += count;
+        ReportProgress(now);
+    }
+    m_state = m_source.eof() ? NextFile : FurtherChunk;
+    return true;
+}
+
+void CopyFilesOperation::ReportProgress(double now)
+{
+    if (now - m_lastProgressTime < 1.0)
+        return;
+    m_lastProgressTime = now;
+    // A capture of 0 bytes (or one that grew since it was planned) must not divide by zero or pass 1.
+    const float fraction =
+        m_totalBytes == 0
+            ? 1.0f
+            : std::clamp(static_cast<float>(m_copiedBytes) / static_cast<float>(m_totalBytes), 0.0f, 1.0f);
+    m_storage.m_event_source.Broadcast(&IStorageListener::OnRequestProgress, m_id, fraction);
+}
+
+bool CopyFilesOperation::RunDone()
+{
+    m_source.close();
+    const gear_box::Call1<IStorageListener, uint64_t> completed(&IStorageListener::OnRequestCompleted, m_id);
+    m_storage.Relay(completed);
+    m_storage.m_request_source.Broadcast(&CaptureFilesStorage::IStorage::CancelRequest, m_id);
+    return false;
+}
+
+bool CopyFilesOperation::Fail(uint32_t code)
+{
+    m_source.close();
+    m_storage.FailRequest(m_id, code);
+    return false;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Utils/CaptureFileManager/src/ChunkWriter.h"
+#include "Utils/CaptureFileManager/src/ProgressOperation.h"
+#include "Utils/CaptureFileManager/src/StorageInterfaces.h"
+#include "Utils/CaptureFileManager/src/StorageLayerSides.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileStatParser;
+namespace gear_box
+{
+class IOSLayer;
+}
+
+// The layer of a storage stack that owns one capture folder on the local disk. It executes its client's
+// requests with the registered parsers, or forwards them to the remote storage attached below it, and
+// relays that storage's events upward through its mirror, which applies incoming data and deletions to
+// the local folder. Used by the storage thread only.
+class Storage final : public CaptureFilesStorage::RequestingSide,
+                      public CaptureFilesStorage::ExecutingSide,
+                      public gear_box::ProxyTarget<CaptureFilesStorage::IStorageListener>,
+                      public CaptureFilesStorage::IStorageListener,
+                      public gear_box::Target<CaptureFilesStorage::IStorage>,
+                      public CaptureFilesStorage::IStorage
+{
+public:
+    Storage(gear_box::IOSLayer* os, const char* folder, bool mirror);
+    ~Storage() override;
+
+    // IStorageClient
+    gear_box::TargetBase<CaptureFilesStorage::IStorageListener>* GetListenerTarget() override
+    {
+        return static_cast<gear_box::ProxyTarget<CaptureFilesStorage::IStorageListener>*>(this);
+    }
+    // IStorageServer
+    gear_box::TargetBase<CaptureFilesStorage::IStorage>* GetStorageTarget() override
+    {
+        return static_cast<gear_box::Target<CaptureFilesStorage::IStorage>*>(this);
+    }
+    // Target<IStorage>
+    CaptureFilesStorage::IStorage* GetInterface() override { return this; }
+    // ProxyTarget<IStorageListener>: the relay of the remote side's events.
+    void Push(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call) override;
+
+    // IStorage
+    void ListFiles() override;
+    void DeleteCapture(uint32_t kind, const std::string& name, const std::string& path) override;
+    void RenameCapture(uint32_t kind, const std::string& name, const std::string& newName) override;
+    void LoadStats(uint64_t id, const std::string& name, const std::string& path) override;
+    void ImportCapture(uint64_t id, const std::string& path) override;
+    void CopyCapture(uint64_t id, const CaptureFilesStorage::StorageFile& file,
+                     const std::string& destination) override;
+    void FetchCapture(uint64_t id, const CaptureFilesStorage::StorageFile& file) override;
+    void CancelRequest(uint64_t id) override;
+    void WriteChunk(uint64_t id, const std::string& name, bool append,
+                    const std::vector<char>& bytes) override;
+
+    // IStorageListener: the mirror.
+    void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>&) override {}
+    void OnError(uint32_t) override {}
+    void OnRequestError(uint64_t, uint32_t) override {}
+    void OnRequestProgress(uint64_t, float) override {}
+    void OnRequestCancelled(uint64_t id) override;
+    void OnRequestCompleted(uint64_t id) override;
+    void OnStatsLoaded(uint64_t, const CaptureFilesStorage::FileStats&) override {}
+    void OnDataChunk(uint64_t id, const std::string& name, bool append,
+                     const std::vector<char>& bytes) override;
+    void OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path) override;
+    void OnCaptureRenamed(uint32_t, const std::string&, const std::string&) override {}
+
+    // For the storage's operations.
+    // The relay of an event that one of this storage's own operations addresses to the mirror.
+    void Relay(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call);
+    // OnRequestError then the storage's own cancel, which ends the request with exactly one
+    // OnRequestCancelled.
+    void FailRequest(uint64_t id, uint32_t code);
+    // OnRequestError then OnRequestCancelled, for a request without operation or writer.
+    void SendRequestFailure(uint64_t id, uint32_t code);
+    // The first registered parser that accepts the path.
+    const FileStatParser* FindMatchingParser(const std::string& path) const;
+    bool HasUpstream() const { return m_request_source.HasTargets(); }
+
+    // A name that contains two consecutive dots anywhere.
+    static bool HasDoubleDot(const std::string& name);
+    // A name of an entry directly inside a folder: not empty, not ".", no "..", no separator.
+    static bool IsBareName(const std::string& name);
+
+protected:
+    // IStorageServer: the operation pump.
+    bool DoServerWork(double now) override;
+
+private:
+    // What a request of this stack expects to receive: the files of capture (a path below folder). A
+    // peer may write and delete only there, and a clean-up removes only what was created.
+    struct Receipt
+    {
+        uint64_t id;
+        std::string capture;
+        bool created = false;
+    };
+
+    void Relay(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call, bool fromPeer);
+    void StartReceiving(uint64_t id, const std::string& capturePath);
+    ChunkWriter* FindWriter(uint64_t id);
+    Receipt* FindReceipt(uint64_t id);
+    // Writes with the request's writer; a failure ends the request.
+    void WriteWith(ChunkWriter& writer, uint64_t id, const std::string& path, bool append,
+                   const std::vector<char>& bytes);
+    void CloseWriters(uint64_t id);
+    bool Exists(const std::string& path) const;
+
+    gear_box::IOSLayer* m_p_os;
+    std::string m_folder;
+    std::list<std::unique_ptr<ProgressOperation>> m_operations;
+    std::list<std::unique_ptr<ChunkWriter>> m_writers;
+    bool m_mirror;
+    bool m_handled = false;
+    // Set while the relay runs an event of the remote side (not one of this storage's operations).
+    bool m_relayingPeer = false;
+    std::list<Receipt> m_receipts;
+};

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Utils/CaptureFileManager/src/FileStatParserBase.h"
+#include "Utils/CaptureFileManager/src/OSLayer.h"
+#include "Utils/CaptureFileManager/src/StorageInterfaces.h"
+#include "Utils/CaptureFileManager/src/StorageLayerSides.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace StorageTest
+{
+// A single-file capture format of the tests' own: name ending ".tcap", first bytes "TCAP". Its stats
+// carry the bytes after the signature as device; a body starting "BAD" fails with Truncated.
+constexpr uint32_t kTestKind = 0x1000;
+class TestStatParser final : public CaptureFilesStorage::FileStatParserBase<kTestKind, 0x50414354>
+{
+public:
+    TestStatParser() : FileStatParserBase(".tcap") {}
+    uint32_t ParseStats(CaptureFilesStorage::FileStats& stats, const std::string& path, const std::string&,
+                        const gear_box::IOSLayer& os) const override;
+};
+
+// A folder capture of the tests' own: a directory named "*.tdir"; its files (one level) are the capture.
+constexpr uint32_t kTestFolderKind = 0x2000;
+class TestFolderParser final : public CaptureFilesStorage::FileStatParserBase<kTestFolderKind, 0>
+{
+public:
+    TestFolderParser() : FileStatParserBase(".tdir") {}
+    bool Matches(const std::string& path, const gear_box::IOSLayer& os) const override;
+    uint64_t Size(const std::string& path, const gear_box::IOSLayer& os) const override;
+    uint32_t ParseStats(CaptureFilesStorage::FileStats&, const std::string&, const std::string&,
+                        const gear_box::IOSLayer&) const override
+    {
+        return 0;
+    }
+    bool Remove(const std::string& path, const std::string&, const gear_box::IOSLayer& os) const override;
+    uint32_t ListCaptureFiles(const std::string& folder, const std::string& name,
+                              const gear_box::IOSLayer& os, std::vector<std::string>& names,
+                              uint64_t& size) const override;
+};
+
+// Puts both test parsers at the front of the process-wide list (once).
+void RegisterTestParsers();
+
+// "TCAP" followed by body.
+std::string TestCapture(const std::string& body);
+// A test capture of exactly size bytes (at least 4), body bytes counting up.
+std::string TestCaptureOfSize(size_t size);
+
+// Records every storage event as one line of text, in order.
+class EventRecorder : public gear_box::Target<CaptureFilesStorage::IStorageListener>,
+                      public CaptureFilesStorage::IStorageListener
+{
+public:
+    CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
+
+    void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;
+    void OnError(uint32_t code) override;
+    void OnRequestError(uint64_t id, uint32_t code) override;
+    void OnRequestProgress(uint64_t id, float fraction) override;
+    void OnRequestCancelled(uint64_t id) override;
+    void OnRequestCompleted(uint64_t id) override;
+    void OnStatsLoaded(uint64_t id, const CaptureFilesStorage::FileStats& stats) override;
+    void OnDataChunk(uint64_t id, const std::string& name, bool append,
+                     const std::vector<char>& bytes) override;
+    void OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path) override;
+    void OnCaptureRenamed(uint32_t kind, const std::string& oldName, const std::string& newName) override;
+
+    std::vector<std::string> events;
+    std::vector<CaptureFilesStorage::StorageFile> lastListing;
+    CaptureFilesStorage::FileStats lastStats;
+};
+
+// Records every request as one line of text; stands for a remote storage below a Storage, whose
+// events the test sends through m_event_source.
+class RequestRecorder : public CaptureFilesStorage::ExecutingSide,
+                        public gear_box::Target<CaptureFilesStorage::IStorage>,
+                        public CaptureFilesStorage::IStorage
+{
+public:
+    gear_box::TargetBase<CaptureFilesStorage::IStorage>* GetStorageTarget() override { return this; }
+    CaptureFilesStorage::IStorage* GetInterface() override { return this; }
+
+    void ListFiles() override;
+    void DeleteCapture(uint32_t kind, const std::string& name, const std::string& path) override;
+    void RenameCapture(uint32_t kind, const std::string& name, const std::string& newName) override;
+    void LoadStats(uint64_t id, const std::string& name, const std::string& path) override;
+    void ImportCapture(uint64_t id, const std::string& path) override;
+    void CopyCapture(uint64_t id, const CaptureFilesStorage::StorageFile& file,
+                     const std::string& destination) override;
+    void FetchCapture(uint64_t id, const CaptureFilesStorage::StorageFile& file) override;
+    void CancelRequest(uint64_t id) override;
+    void WriteChunk(uint64_t id, const std::string& name, bool append,
+                    const std::vector<char>& bytes) override;
+
+    std::vector<std::string> requests;
+};
+
+// The platform layer with chosen operations failing for paths that end with a suffix.
+class FailingOsLayer final : public gear_box::IOSLayer
+{
+public:
+    std::string failRemoveSuffix;
+    std::string failRenameSuffix;
+
+    std::string JoinPath(const char* dir, const char* name) const override
+    {
+        return Os().JoinPath(dir, name);
+    }
+    std::string DirectoryPart(const char* path) const override { return Os().DirectoryPart(path); }
+    std::string FileNamePart(const char* path) const override { return Os().FileNamePart(path); }
+    FindRecord* FindFirst(const char* dir) const override { return Os().FindFirst(dir); }
+    std::string FindNext(FindRecord* handle) const override { return Os().FindNext(handle); }
+    void FindClose(FindRecord* handle) const override { Os().FindClose(handle); }
+    bool IsFile(const char* path) const override { return Os().IsFile(path); }
+    bool RemoveFile(const char* path) const override;
+    bool RenameFile(const char* path, const char* newName) const override;
+    int64_t CreationTime(const char* path) const override { return Os().CreationTime(path); }
+    int64_t LastWriteTime(const char* path) const override { return Os().LastWriteTime(path); }
+    uint64_t FileSize(const char* path) const override { return Os().FileSize(path); }
+    bool IsDirectory(const char* path) const override { return Os().IsDirectory(path); }
+    bool MakeDirectory(const char* path) const override { return Os().MakeDirectory(path); }
+    void RemoveDirectory(const char* path) const override { Os().RemoveDirectory(path); }
+    bool RenameDirectory(const char* path, const char* newName) const override
+    {
+        return Os().RenameDirectory(path, newName);
+    }
+
+private:
+    static const gear_box::IOSLayer& Os() { return *gear_box::GetOSLayer(); }
+};
+
+// Pumps until the pump reports no more work (at most limit passes); the number of passes, the last one
+// included.
+int PumpAll(CaptureFilesStorage::IFileStorage& storage, int limit = 1000, double now = 0.0);
+
+bool Exists(const std::string& path);
+// The names in a folder, sorted.
+std::set<std::string> FolderNames(const std::string& folder);
+} // namespace StorageTest
