@@ -40,7 +40,10 @@ private:
     std::string m_name;
 };
 
-template <> struct std::hash<HashedName>
+namespace std
+{
+template <> struct hash<HashedName>
 {
     size_t operator()(const HashedName& name) const noexcept { return static_cast<size_t>(name.GetHash()); }
 };
+} // namespace std
