@@ -6,7 +6,7 @@ namespace OS_UTILS
 {
 namespace
 {
-template <class To, class From> std::basic_string<To> Convert(const std::basic_string<From>& text)
+template<class To, class From> std::basic_string<To> Convert(const std::basic_string<From>& text)
 {
     using namespace boost::nowide::utf;
     std::basic_string<To> out;
@@ -15,9 +15,14 @@ template <class To, class From> std::basic_string<To> Convert(const std::basic_s
     const From* const end = it + text.size();
     while (it != end)
     {
+        const From* const start = it;
         const code_point c = utf_traits<From>::decode(it, end);
         if (c == illegal || c == incomplete)
-            continue; // decode has stepped past the bad sequence
+        {
+            // Only the first unit is dropped: decode may have consumed a valid unit that follows.
+            it = start + 1;
+            continue;
+        }
         utf_traits<To>::encode(c, std::back_inserter(out));
     }
     return out;

@@ -37,6 +37,18 @@ bool IsDirectory(const std::string& osPath)
     return stat(osPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The entry's type when the folder reports it; stat (which follows links, so a link to a folder counts
+// as a folder) only for links and unknown types.
+bool IsRegularFile(const dirent& entry, const std::string& fullPath)
+{
+    if (entry.d_type == DT_REG)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info;
+    return stat(fullPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The text up to and including the last "/"; empty without one.
 std::string FolderOf(const std::string& path)
 {
@@ -176,9 +188,7 @@ std::vector<std::pair<std::string, std::string>> ListDirectoryFiles(const std::s
         if (name == "." || name == "..")
             continue;
         std::string fullPath = osFolder + "/" + name;
-        struct stat info;
-        // stat follows links: a link to a folder is skipped like the folder itself.
-        if (stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (!IsRegularFile(*entry, fullPath))
             continue;
         files.emplace_back(name, std::move(fullPath));
     }
