@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <regex>
+#include <cwctype>
 #include <string>
 
 #include <fcntl.h>
@@ -234,9 +234,12 @@ TEST(OsPaths, MakeSafeFileNameWithTimeStamp)
 {
     std::wstring name = L"dump";
     MakeSafeFileName(name, true, L".txt", L"");
-    EXPECT_TRUE(
-        std::regex_match(WideToUtf8(name), std::regex(R"(dump_\d{4}_\d{2}_\d{2}__\d{2}_\d{2}_\d{2}\.txt)")))
-        << WideToUtf8(name);
+    // "#" stands for a digit.
+    const std::wstring pattern = L"dump_####_##_##__##_##_##.txt";
+    ASSERT_EQ(name.size(), pattern.size()) << WideToUtf8(name);
+    for (size_t i = 0; i < name.size(); ++i)
+        EXPECT_TRUE(pattern[i] == L'#' ? std::iswdigit(name[i]) != 0 : name[i] == pattern[i])
+            << WideToUtf8(name);
 }
 
 TEST(OsEnvironment, GetEnvVariable)
