@@ -1,0 +1,393 @@
+#include "LogRecorder.h"
+#include "ModelFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using ZovTest::FilterModel;
+using ZovTest::ItemPtr;
+using ZovTest::MakeItem;
+using ZovTest::RowNames;
+using ZovTest::SignalLog;
+using ZovTest::TestItem;
+using Strings = std::vector<std::string>;
+using Names = std::vector<QString>;
+using Map = std::vector<int64_t>;
+
+namespace
+{
+TestItem& AsTest(const std::shared_ptr<ZOV::BaseListItem>& item)
+{
+    return static_cast<TestItem&>(*item);
+}
+
+// Originals A (row 0), B (hidden), C (row 1) in a filtering model with the default order.
+struct AbcFixture
+{
+    AbcFixture() { model.InsertItems({a, b, c}, 0); }
+    FilterModel model;
+    ItemPtr a = MakeItem("A");
+    ItemPtr b = MakeItem("B", 0, false);
+    ItemPtr c = MakeItem("C");
+};
+} // namespace
+
+TEST(ExtendedListModel, InsertPlacesNewItemsAfterTheLastVisibleEarlierItem)
+{
+    struct Case
+    {
+        size_t at;
+        Names rows;
+        Map map;
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {3, {"A", "C", "X"}, {0, -1, 1, 2}, {"insert 2 2", "count 3", "data 0 2 []", "origCount 4"}},
+        {1, {"A", "X", "C"}, {0, 1, -1, 2}, {"insert 1 1", "count 3", "data 0 2 []", "origCount 4"}},
+        {2, {"A", "X", "C"}, {0, -1, 1, 2}, {"insert 1 1", "count 3", "data 0 2 []", "origCount 4"}},
+        {0, {"X", "A", "C"}, {0, 1, -1, 2}, {"insert 0 0", "count 3", "data 0 2 []", "origCount 4"}},
+    };
+    for (const Case& c : cases)
+    {
+        AbcFixture f;
+        QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        SignalLog log(f.model);
+        ItemPtr x = MakeItem("X");
+        EXPECT_TRUE(f.model.InsertItems({x}, c.at));
+        EXPECT_EQ(RowNames(f.model), c.rows) << c.at;
+        EXPECT_EQ(f.model.OrigToCurrentIndices(), c.map) << c.at;
+        EXPECT_EQ(log.Take(), c.expected) << c.at;
+        EXPECT_EQ(x->OriginalIndex(), c.at);
+        EXPECT_EQ(f.model.getOrigItem(static_cast<int>(c.at)), x.get());
+    }
+}
+
+TEST(ExtendedListModel, RefreshRemovesThenInsertsAheadThenSorts)
+{
+    AbcFixture f;
+    QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SignalLog log(f.model);
+    f.b->setShown(true);  // a hidden item's change emits nothing
+    f.c->setShown(false); // a visible one reports its row; neither re-runs the filter
+    EXPECT_EQ(log.Take(), Strings({"data 1 1 [260]"}));
+    EXPECT_EQ(RowNames(f.model), Names({"A", "C"}));
+    f.model.m_filterCalls = 0;
+    f.model.Refresh();
+    EXPECT_EQ(f.model.m_filterCalls, 3);
+    EXPECT_EQ(log.Take(), Strings({"remove 1 1", "count 1", "insert 0 0", "count 2", "data 0 1 []"}));
+    EXPECT_EQ(RowNames(f.model), Names({"A", "B"}));
+    EXPECT_EQ(f.model.OrigToCurrentIndices(), Map({0, 1, -1}));
+}
+
+TEST(ExtendedListModel, RemovalGoesOutInRunsFromTheSmallestRow)
+{
+    FilterModel model(true, true);
+    // Originals 0..3 with ranks that show them at rows 0, 2, 1, 3.
+    model.InsertItems({MakeItem("p", 0), MakeItem("q", 2), MakeItem("r", 1), MakeItem("s", 3)}, 0);
+    ASSERT_EQ(model.OrigToCurrentIndices(), Map({0, 2, 1, 3}));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SignalLog log(model);
+    EXPECT_TRUE(model.RemoveItems(0, 2));
+    EXPECT_EQ(log.Take(), Strings({"remove 0 0", "count 3", "remove 1 1", "count 2", "origCount 2"}));
+    EXPECT_EQ(RowNames(model), Names({"r", "s"}));
+    EXPECT_EQ(model.OrigToCurrentIndices(), Map({0, 1}));
+
+    // A run of consecutive rows is one signal pair.
+    model.InsertItems({MakeItem("t", 4), MakeItem("u", 5)}, 2);
+    log.Take();
+    EXPECT_TRUE(model.RemoveItems(1, 3));
+    EXPECT_EQ(log.Take(), Strings({"remove 1 3", "count 1", "origCount 1"}));
+}
+
+TEST(ExtendedListModel, OrigCountSignalsFollowEveryChangeOfTheOriginalList)
+{
+    struct Case
+    {
+        const char* what;
+        bool filtering;
+        std::function<void(FilterModel&)> change;
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty insert while filtering", true, [](FilterModel& m) { m.InsertItems({}, 0); }, {}},
+        {"empty insert without filtering",
+         false,
+         [](FilterModel& m) { m.InsertItems({}, 0); },
+         {"origCount 1"}},
+        {"all rejected",
+         true,
+         [](FilterModel& m) { m.InsertItems({MakeItem("h", 0, false)}, 0); },
+         {"data 0 0 []", "origCount 2"}},
+        {"insert without filtering",
+         false,
+         [](FilterModel& m) { m.InsertItems({MakeItem("n")}, 0); },
+         {"insert 0 0", "count 2", "origCount 2"}},
+        {"remove without filtering",
+         false,
+         [](FilterModel& m) { m.RemoveItems(0, 1); },
+         {"remove 0 0", "count 0", "origCount 0"}},
+        {"refresh without filtering", false, [](FilterModel& m) { m.Refresh(); }, {"data 0 0 []"}},
+        {"empty removal", true, [](FilterModel& m) { m.RemoveItems(1, 0); }, {}},
+        {"clear", true, [](FilterModel& m) { m.Clear(); }, {"remove 0 0", "count 0", "origCount 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        FilterModel model(c.filtering);
+        model.InsertItems({MakeItem("first")}, 0);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        SignalLog log(model);
+        c.change(model);
+        EXPECT_EQ(log.Take(), c.expected) << c.what;
+    }
+}
+
+TEST(ExtendedListModel, ClearOfHiddenItemsOnlyReportsTheOriginalCount)
+{
+    FilterModel model;
+    model.InsertItems({MakeItem("h", 0, false), MakeItem("i", 0, false)}, 0);
+    SignalLog log(model);
+    model.Clear();
+    EXPECT_EQ(log.Take(), Strings({"origCount 0"}));
+    EXPECT_EQ(model.origCount(), 0);
+}
+
+TEST(ExtendedListModel, SetItemsReplacesTheOriginalList)
+{
+    AbcFixture f;
+    SignalLog log(f.model);
+    f.model.SetItems({MakeItem("N", 0, false), MakeItem("M")});
+    EXPECT_EQ(log.Take(), Strings({"remove 0 1", "count 0", "origCount 0", "insert 0 0", "count 1",
+                                   "data 0 0 []", "origCount 2"}));
+    EXPECT_EQ(RowNames(f.model), Names({"M"}));
+    EXPECT_EQ(f.a.use_count(), 1);
+}
+
+TEST(ExtendedListModel, SortIsStableAndOneDataChange)
+{
+    FilterModel model(true, true);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.InsertItems(
+        {MakeItem("a", 2), MakeItem("b", 1), MakeItem("c", 2), MakeItem("d", 1), MakeItem("e", 0)}, 0);
+    EXPECT_EQ(RowNames(model), Names({"e", "b", "d", "a", "c"}));
+    for (int row = 0; row < model.count(); ++row)
+        EXPECT_EQ(model.getItem(row)->getItemIndex(), row);
+
+    SignalLog log(model);
+    AsTest(model[0]).setRank(5); // a visible change reports its row, the order waits for the next sort
+    EXPECT_EQ(log.Take(), Strings({"data 0 0 [259]"}));
+    EXPECT_EQ(RowNames(model), Names({"e", "b", "d", "a", "c"}));
+    model.SortItems();
+    EXPECT_EQ(log.Take(), Strings({"data 0 4 []"}));
+    EXPECT_EQ(RowNames(model), Names({"b", "d", "a", "c", "e"}));
+    EXPECT_EQ(model.GetOrigIndex(4), 4);
+    EXPECT_EQ(model.GetOrigIndex(0), 1);
+}
+
+TEST(ExtendedListModel, RefusalsLogTheirCheck)
+{
+    AbcFixture f;
+    struct Case
+    {
+        std::function<bool()> call;
+        Strings messages;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return f.model.InsertItems({MakeItem("x")}, 4); }, {"at_index <= m_orig_items.size(): "}},
+        {[&] { return f.model.RemoveItems(2, 2); }, {"to_index < m_orig_items.size(): "}},
+        {[&] { return f.model.RemoveItems(1, SIZE_MAX); }, {"to_index < m_orig_items.size(): "}},
+        {[&] { return f.model.GetOrigIndex(2) != -1; }, {"index < count(): "}},
+        {[&] { return f.model.GetOrigIndex(-1) != -1; }, {}},
+        {[&] { return f.model.getOrigItem(3) != nullptr; }, {}},
+        {[&]
+         {
+             f.model.PrintItem(nullptr);
+             return false;
+         },
+         {"sp_item: "}},
+    };
+    for (const Case& c : cases)
+    {
+        ZovTest::ScopedLogCapture capture;
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(capture.Messages(), c.messages);
+    }
+    EXPECT_EQ(RowNames(f.model), Names({"A", "C"}));
+}
+
+TEST(ExtendedListModel, NullItemsAreLeftOut)
+{
+    FilterModel model;
+    ZovTest::ScopedLogCapture capture;
+    EXPECT_TRUE(model.InsertItems({MakeItem("a"), nullptr, MakeItem("b")}, 0));
+    EXPECT_EQ(capture.Messages(), Strings({"sp_item: "}));
+    EXPECT_EQ(RowNames(model), Names({"a", "b"}));
+    EXPECT_EQ(model.origCount(), 2);
+}
+
+TEST(ExtendedListModel, WithoutFilteringTheModelIsItsBase)
+{
+    FilterModel model(false, true);
+    model.InsertItems({MakeItem("b", 2), MakeItem("a", 1)}, 0);
+    model.Refresh();
+    EXPECT_EQ(RowNames(model), Names({"b", "a"}));
+    EXPECT_EQ(model.origCount(), model.count());
+    EXPECT_EQ(model.GetOrigIndex(1), 1);
+    EXPECT_EQ(model.getOrigItem(1), model.getItem(1));
+    EXPECT_TRUE(model.OrigToCurrentIndices().empty());
+    EXPECT_EQ(model.property("filteringEnabled").toBool(), false);
+    EXPECT_EQ(model.property("sortingEnabled").toBool(), true);
+    EXPECT_EQ(model.property("origCount").toInt(), 2);
+}
+
+// Random insertions, removals and refreshes against a plain reference: filter the original list, then sort it
+// stably by rank. The signals must describe every change: a mirror built from them alone matches the rows.
+TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
+{
+    std::mt19937 random(20240611);
+    FilterModel model(true, true);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::vector<ItemPtr> reference;
+
+    std::vector<TestItem*> mirror;
+    int insertPairs = 0, removePairs = 0, dataChanges = 0, origCounts = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last)
+                     {
+                         ++insertPairs;
+                         for (int row = first; row <= last; ++row)
+                             mirror.insert(mirror.begin() + row, static_cast<TestItem*>(model.getItem(row)));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int last)
+                     {
+                         ++removePairs;
+                         mirror.erase(mirror.begin() + first, mirror.begin() + last + 1);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to)
+                     {
+                         ++dataChanges;
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             mirror[static_cast<size_t>(row)] = static_cast<TestItem*>(model.getItem(row));
+                     });
+    QObject::connect(&model, &ZOV::ExtendedListModel::origCountChanged, [&](int) { ++origCounts; });
+
+    auto expectedRows = [&]
+    {
+        std::vector<TestItem*> rows;
+        for (const ItemPtr& item : reference)
+        {
+            if (item->shown())
+                rows.push_back(item.get());
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](TestItem* l, TestItem* r) { return l->rank() < r->rank(); });
+        return rows;
+    };
+    // Runs of consecutive rows among the given rows.
+    auto runs = [](std::vector<int64_t> rows)
+    {
+        std::sort(rows.begin(), rows.end());
+        int count = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            count += (i == 0 || rows[i] != rows[i - 1] + 1) ? 1 : 0;
+        return count;
+    };
+
+    int serial = 0;
+    for (int step = 0; step < 400; ++step)
+    {
+        insertPairs = removePairs = dataChanges = origCounts = 0;
+        int expectedInserts = 0, expectedRemoves = 0, expectedOrigCounts = 0;
+        const int op = reference.empty() ? 0 : static_cast<int>(random() % 4);
+        const std::vector<int64_t> before = model.OrigToCurrentIndices();
+        if (op <= 1)
+        {
+            const size_t at = random() % (reference.size() + 1);
+            const size_t n = 1 + random() % 6;
+            ZOV::BaseListModel::Items items;
+            bool anyShown = false;
+            for (size_t i = 0; i < n; ++i)
+            {
+                auto item =
+                    MakeItem(QString::number(serial++), static_cast<int>(random() % 5), random() % 3 != 0);
+                anyShown = anyShown || item->shown();
+                items.push_back(item);
+                reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(at + i), item);
+            }
+            ASSERT_TRUE(model.InsertItems(items, at));
+            expectedInserts = anyShown ? 1 : 0;
+            expectedOrigCounts = 1;
+        }
+        else if (op == 2)
+        {
+            const size_t from = random() % reference.size();
+            const size_t n = 1 + random() % std::min<size_t>(4, reference.size() - from);
+            std::vector<int64_t> rows;
+            for (size_t i = from; i < from + n; ++i)
+            {
+                if (before[i] >= 0)
+                    rows.push_back(before[i]);
+            }
+            reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(from),
+                            reference.begin() + static_cast<std::ptrdiff_t>(from + n));
+            ASSERT_TRUE(model.RemoveItems(from, n));
+            expectedRemoves = runs(rows);
+            expectedOrigCounts = 1;
+        }
+        else
+        {
+            std::vector<int64_t> leaving;
+            bool anyComing = false;
+            for (size_t i = 0; i < reference.size(); ++i)
+            {
+                ItemPtr& item = reference[i];
+                if (random() % 4 == 0)
+                    item->setShown(!item->shown());
+                if (random() % 4 == 0)
+                    item->setRank(static_cast<int>(random() % 5));
+                if (before[i] >= 0 && !item->shown())
+                    leaving.push_back(before[i]);
+                anyComing = anyComing || (before[i] < 0 && item->shown());
+            }
+            dataChanges = 0; // the property changes of visible items report their rows
+            model.Refresh();
+            expectedRemoves = runs(leaving);
+            expectedInserts = anyComing ? 1 : 0;
+        }
+
+        const std::vector<TestItem*> expected = expectedRows();
+        ASSERT_EQ(static_cast<size_t>(model.count()), expected.size()) << "step " << step;
+        for (int row = 0; row < model.count(); ++row)
+        {
+            ASSERT_EQ(model.getItem(row), expected[static_cast<size_t>(row)])
+                << "step " << step << " row " << row;
+            ASSERT_EQ(model.getItem(row)->getItemIndex(), row);
+        }
+        ASSERT_EQ(mirror, expected) << "step " << step;
+        const std::vector<int64_t>& map = model.OrigToCurrentIndices();
+        ASSERT_EQ(map.size(), reference.size());
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            ASSERT_EQ(model.getOrigItem(static_cast<int>(i)), reference[i].get());
+            if (i > 0)
+            {
+                ASSERT_LT(reference[i - 1]->OriginalIndex(), reference[i]->OriginalIndex());
+            }
+            if (reference[i]->shown())
+                ASSERT_EQ(model.getItem(static_cast<int>(map[i])), reference[i].get()) << "step " << step;
+            else
+                ASSERT_EQ(map[i], -1) << "step " << step;
+        }
+        EXPECT_EQ(insertPairs, expectedInserts) << "step " << step << " op " << op;
+        EXPECT_EQ(removePairs, expectedRemoves) << "step " << step << " op " << op;
+        EXPECT_EQ(origCounts, expectedOrigCounts) << "step " << step << " op " << op;
+        // One dataChanged for the sort after an insertion or a refresh, none for a removal.
+        const int expectedData = (op == 2 || model.count() == 0) ? 0 : 1;
+        EXPECT_EQ(dataChanges, expectedData) << "step " << step << " op " << op;
+    }
+}
