@@ -49,6 +49,10 @@ bool IsRegularFile(const dirent& entry, const std::string& fullPath)
     return stat(fullPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// An address that is always this module's own: a symbol with external linkage may be bound to another
+// module's copy.
+void ModuleAnchor() {}
+
 // The text up to and including the last "/"; empty without one.
 std::string FolderOf(const std::string& path)
 {
@@ -208,7 +212,7 @@ std::string GetModuleDirectory()
 {
     Dl_info info{};
     link_map* module = nullptr;
-    if (dladdr1(reinterpret_cast<void*>(&GetModuleDirectory), &info, reinterpret_cast<void**>(&module),
+    if (dladdr1(reinterpret_cast<void*>(&ModuleAnchor), &info, reinterpret_cast<void**>(&module),
                 RTLD_DL_LINKMAP) == 0 ||
         module == nullptr)
         return std::string();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+
 using namespace OS_UTILS;
 
 namespace
@@ -46,6 +49,20 @@ TEST(OsLibrary, NamesThatFindTheLibrary)
         EXPECT_TRUE(LoadDll(handle, c.name, c.flags)) << c.name << " " << c.flags;
         EXPECT_EQ(CallAnswer(handle), 42) << c.name;
     }
+}
+
+TEST(OsLibrary, ModuleDirectoryOfALoadedLibrary)
+{
+    DllHandle handle;
+    ASSERT_TRUE(LoadDll(handle, ModuleFolder + "/libZovOsUtilsTestModule.so", 0));
+    const auto directory =
+        reinterpret_cast<void (*)(char*, size_t)>(handle.GetProc("ZovTestModuleDirectory"));
+    ASSERT_NE(directory, nullptr);
+    char buffer[4096];
+    directory(buffer, sizeof(buffer));
+    char resolved[4096];
+    ASSERT_NE(realpath(ModuleFolder.c_str(), resolved), nullptr);
+    EXPECT_EQ(std::string(buffer), std::string(resolved) + "/");
 }
 
 TEST(OsLibrary, MissingLibraryLeavesTheHandleEmpty)
