@@ -9,8 +9,7 @@ namespace gear_box
 {
 // Keeps a copy of every call it receives and hands them out oldest first. Push and Pop may run on two
 // threads: a subclass makes Lock/Unlock take a mutex.
-template <typename I>
-class QueueTarget : public ProxyTarget<I>
+template<typename I> class QueueTarget : public ProxyTarget<I>
 {
 public:
     ~QueueTarget() override

@@ -11,12 +11,10 @@
 
 namespace gear_box
 {
-template <typename I>
-class Source;
+template<typename I> class Source;
 
 // Receiving end of a source's broadcasts; connected to at most one source at a time.
-template <typename I>
-class TargetBase
+template<typename I> class TargetBase
 {
 public:
     TargetBase() = default;
@@ -41,8 +39,7 @@ private:
 };
 
 // A target on which broadcast operations are called at once, on the I part of the deriving class.
-template <typename I>
-class Target : public TargetBase<I>
+template<typename I> class Target : public TargetBase<I>
 {
 public:
     bool IsQueued() const override { return false; }
@@ -50,8 +47,7 @@ public:
 };
 
 // A target that receives each call as an object; the object lives only during Push (Clone to keep it).
-template <typename I>
-class ProxyTarget : public TargetBase<I>
+template<typename I> class ProxyTarget : public TargetBase<I>
 {
 public:
     bool IsQueued() const override { return true; }
@@ -61,11 +57,9 @@ public:
 // Broadcasts operations of I to its targets in connection order. Targets may be connected,
 // disconnected or destroyed during a broadcast, broadcasts may nest, and the source itself may be
 // destroyed from inside a target's call.
-template <typename I>
-class Source : public GuardedClass
+template<typename I> class Source : public GuardedClass
 {
-    template <typename T>
-    struct Identity
+    template<typename T> struct Identity
     {
         using Type = T;
     };
@@ -117,7 +111,8 @@ public:
 
     bool HasTargets() const
     {
-        return std::any_of(m_targets.begin(), m_targets.end(), [](const TargetBase<I>* t) { return t != nullptr; });
+        return std::any_of(m_targets.begin(), m_targets.end(),
+                           [](const TargetBase<I>* t) { return t != nullptr; });
     }
     bool IsConnected(const TargetBase<I>* target) const
     {
@@ -126,8 +121,7 @@ public:
 
     // Calls method(args...) on every target; false when the source was destroyed meanwhile. Direct
     // targets get the caller's own argument objects; queued ones a call object that they clone.
-    template <typename... P>
-    bool Broadcast(void (I::*method)(P...), typename Identity<P>::Type... args)
+    template<typename... P> bool Broadcast(void (I::*method)(P...), typename Identity<P>::Type... args)
     {
         static_assert((std::is_same_v<P, Param<std::decay_t<P>>> && ...),
                       "operations take numbers and pointers by value, other arguments by const reference");

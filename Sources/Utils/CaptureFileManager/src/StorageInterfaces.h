@@ -25,7 +25,8 @@ public:
     virtual void CopyCapture(uint64_t id, const StorageFile& file, const std::string& destination) = 0;
     virtual void FetchCapture(uint64_t id, const StorageFile& file) = 0;
     virtual void CancelRequest(uint64_t id) = 0;
-    virtual void WriteChunk(uint64_t id, const std::string& name, bool append, const std::vector<char>& bytes) = 0;
+    virtual void WriteChunk(uint64_t id, const std::string& name, bool append,
+                            const std::vector<char>& bytes) = 0;
 
 protected:
     ~IStorage() = default; // nobody deletes a storage through this interface
@@ -42,7 +43,8 @@ public:
     virtual void OnRequestCancelled(uint64_t id) = 0;
     virtual void OnRequestCompleted(uint64_t id) = 0;
     virtual void OnStatsLoaded(uint64_t id, const FileStats& stats) = 0;
-    virtual void OnDataChunk(uint64_t id, const std::string& name, bool append, const std::vector<char>& bytes) = 0;
+    virtual void OnDataChunk(uint64_t id, const std::string& name, bool append,
+                             const std::vector<char>& bytes) = 0;
     virtual void OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path) = 0;
     virtual void OnCaptureRenamed(uint32_t kind, const std::string& oldName, const std::string& newName) = 0;
 

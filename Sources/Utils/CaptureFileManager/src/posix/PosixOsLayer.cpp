@@ -202,7 +202,10 @@ public:
             ::rmdir(OsPath(path).c_str());
     }
 
-    bool RenameDirectory(const char* path, const char* newName) const override { return RenameFile(path, newName); }
+    bool RenameDirectory(const char* path, const char* newName) const override
+    {
+        return RenameFile(path, newName);
+    }
 };
 
 PosixOsLayer g_osLayer;

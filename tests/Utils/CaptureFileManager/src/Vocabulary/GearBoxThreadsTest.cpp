@@ -1,0 +1,62 @@
+// A queue between two threads, locked the way the asynchronous storage halves lock theirs.
+#include "CallRecorders.h"
+
+#include "Utils/CaptureFileManager/src/QueueTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace CaptureFilesStorage;
+
+namespace
+{
+class LockedQueue : public gear_box::QueueTarget<IStorageListener>
+{
+protected:
+    void Lock() override { m_mutex.lock(); }
+    void Unlock() override { m_mutex.unlock(); }
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST(GearBoxThreads, CallsCrossThreadsInOrderWithTheirOwnArguments)
+{
+    constexpr uint64_t kCount = 5000;
+    gear_box::Source<IStorageListener> events;
+    LockedQueue queue;
+    events.Connect(&queue);
+
+    std::thread producer(
+        [&]
+        {
+            for (uint64_t id = 0; id < kCount; ++id)
+            {
+                std::string name = "chunk-" + std::to_string(id) + " of a capture with a long name";
+                events.Broadcast(&IStorageListener::OnDataChunk, id, name, id % 2 == 1,
+                                 std::vector<char>(id % 7, 'x'));
+            }
+        });
+
+    VocabularyTest::ListenerRecorder recorder;
+    while (recorder.calls.size() < kCount)
+    {
+        if (auto call = queue.Pop())
+            call->Invoke(&recorder);
+        else
+            std::this_thread::yield();
+    }
+    producer.join();
+
+    for (uint64_t id = 0; id < kCount; ++id)
+    {
+        const std::string expected = "OnDataChunk(" + std::to_string(id) + ",chunk-" + std::to_string(id) +
+                                     " of a capture with a long name," + std::to_string(id % 2) + ",[" +
+                                     std::string(id % 7, 'x') + "])";
+        ASSERT_EQ(recorder.calls[id], expected);
+    }
+    EXPECT_EQ(queue.Pop(), nullptr);
+}
+} // namespace

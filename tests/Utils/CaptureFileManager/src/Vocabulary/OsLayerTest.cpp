@@ -1,0 +1,267 @@
+#include "Utils/CaptureFileManager/src/OSLayer.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+gear_box::IOSLayer& Os()
+{
+    return *gear_box::GetOSLayer();
+}
+
+struct PathCase
+{
+    const char* input;
+    const char* directory;
+    const char* fileName;
+};
+
+TEST(OsLayerPaths, DirectoryAndFileNameParts)
+{
+    const PathCase cases[] = {
+        {"C:\\dir\\x.bin", "C:\\dir", "x.bin"},
+        {"C:\\x.bin", "C:", "x.bin"},
+        {"\\x", "", "x"},
+        {"/home/u/a.zov_frame", "/home/u", "a.zov_frame"},
+        {"/x", "", "x"},
+        {"mixed\\dir/name", "mixed\\dir", "name"},
+        {"mixed/dir\\name", "mixed/dir", "name"},
+        {"bare.zov_frame", "bare.zov_frame", "bare.zov_frame"},
+        {"folder/", "folder", ""},
+        {"", "", ""},
+    };
+    for (const PathCase& c : cases)
+    {
+        EXPECT_EQ(Os().DirectoryPart(c.input), c.directory) << c.input;
+        EXPECT_EQ(Os().FileNamePart(c.input), c.fileName) << c.input;
+    }
+}
+
+TEST(OsLayerPaths, JoinPathInsertsOneSlash)
+{
+    const char* cases[][3] = {
+        {"/dir", "x", "/dir/x"},       {"/dir/", "x", "/dir/x"}, {"C:\\dir\\", "x", "C:\\dir\\x"},
+        {"C:\\dir", "x", "C:\\dir/x"}, {"", "x", "x"},           {"/", "x", "/x"},
+        {"/dir", "", "/dir/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Os().JoinPath(c[0], c[1]), c[2]) << c[0] << " + " << c[1];
+}
+
+class OsLayerFiles : public ::testing::Test
+{
+protected:
+    std::set<std::string> List(const std::string& dir)
+    {
+        std::set<std::string> names;
+        gear_box::IOSLayer::FindRecord* handle = Os().FindFirst(dir.c_str());
+        EXPECT_NE(handle, nullptr) << dir;
+        for (std::string name = Os().FindNext(handle); !name.empty(); name = Os().FindNext(handle))
+            EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(Os().FindNext(handle), "");
+        Os().FindClose(handle);
+        return names;
+    }
+
+    static void SetTime(const std::string& path, int64_t seconds)
+    {
+        const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+
+    ZovTest::TempDir dir;
+};
+
+TEST_F(OsLayerFiles, EnumerationListsFilesAndFoldersWithoutDotEntries)
+{
+    dir.WriteFile("a.zov_frame", "x");
+    dir.WriteFile("b.txt", "");
+    dir.MakeDir("c.zov_trace");
+    dir.WriteFile("c.zov_trace/inner", "y");
+    EXPECT_EQ(List(dir.Path()), (std::set<std::string>{"a.zov_frame", "b.txt", "c.zov_trace"}));
+    EXPECT_EQ(List(dir.Path() + "/"), List(dir.Path()));
+    EXPECT_EQ(List(dir / "c.zov_trace"), (std::set<std::string>{"inner"}));
+}
+
+TEST_F(OsLayerFiles, EnumerationOfEmptyMissingOrNullFolders)
+{
+    dir.MakeDir("empty");
+    gear_box::IOSLayer::FindRecord* handle = Os().FindFirst((dir / "empty").c_str());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(Os().FindNext(handle), "");
+    Os().FindClose(handle);
+
+    EXPECT_EQ(Os().FindFirst((dir / "missing").c_str()), nullptr);
+    EXPECT_EQ(Os().FindFirst(dir.WriteFile("file", "x").c_str()), nullptr);
+    EXPECT_EQ(Os().FindNext(nullptr), "");
+    Os().FindClose(nullptr);
+}
+
+TEST_F(OsLayerFiles, WindowsSeparatorsReachTheSameEntries)
+{
+    dir.WriteFile("sub/x.bin", "12345");
+    const std::string windows = dir.Path() + "\\sub\\x.bin";
+    EXPECT_TRUE(Os().IsFile(windows.c_str()));
+    EXPECT_EQ(Os().FileSize(windows.c_str()), 5u);
+    EXPECT_EQ(List(dir.Path() + "\\sub"), (std::set<std::string>{"x.bin"}));
+}
+
+TEST_F(OsLayerFiles, OnlyRegularFilesAreFilesAndOnlyRealFoldersAreDirectories)
+{
+    const std::string file = dir.WriteFile("f.zov_frame", "data");
+    const std::string folder = dir.MakeDir("d.zov_trace");
+    const std::string fifo = dir / "pipe.zov_frame";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folderLink = dir / "link.zov_trace";
+    ASSERT_EQ(::symlink(folder.c_str(), folderLink.c_str()), 0);
+    const std::string fileLink = dir / "link.zov_frame";
+    ASSERT_EQ(::symlink(file.c_str(), fileLink.c_str()), 0);
+
+    struct Case
+    {
+        std::string path;
+        bool isFile;
+        bool isDirectory;
+    };
+    const Case cases[] = {
+        {file, true, false},         {folder, false, true},   {fifo, false, false},
+        {folderLink, false, false},  {fileLink, true, false}, {dir / "missing", false, false},
+        {"/dev/null", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Os().IsFile(c.path.c_str()), c.isFile) << c.path;
+        EXPECT_EQ(Os().IsDirectory(c.path.c_str()), c.isDirectory) << c.path;
+    }
+}
+
+TEST_F(OsLayerFiles, RemovingFiles)
+{
+    const std::string readOnly = dir.WriteFile("ro.zov_frame", "x");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_TRUE(Os().RemoveFile(readOnly.c_str()));
+    EXPECT_FALSE(Os().IsFile(readOnly.c_str()));
+    EXPECT_FALSE(Os().RemoveFile(readOnly.c_str()));
+
+    // A link goes as a link: what it points at stays.
+    const std::string target = dir.WriteFile("kept", "x");
+    const std::string link = dir / "link";
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(Os().RemoveFile(link.c_str()));
+    EXPECT_TRUE(Os().IsFile(target.c_str()));
+
+    const std::string folder = dir.MakeDir("folder");
+    EXPECT_FALSE(Os().RemoveFile(folder.c_str()));
+    EXPECT_TRUE(Os().IsDirectory(folder.c_str()));
+}
+
+TEST_F(OsLayerFiles, RenameStaysInTheFolderAndNeverReplaces)
+{
+    const std::string a = dir.WriteFile("a.zov_frame", "first");
+    dir.WriteFile("b.zov_frame", "second");
+    dir.MakeDir("taken");
+
+    EXPECT_FALSE(Os().RenameFile(a.c_str(), "b.zov_frame"));
+    EXPECT_FALSE(Os().RenameFile(a.c_str(), "taken"));
+    EXPECT_EQ(ZovTest::ReadFile(a), "first");
+    EXPECT_EQ(ZovTest::ReadFile(dir / "b.zov_frame"), "second");
+    EXPECT_TRUE(Os().IsDirectory((dir / "taken").c_str()));
+
+    EXPECT_TRUE(Os().RenameFile(a.c_str(), "c.zov_frame"));
+    EXPECT_FALSE(Os().IsFile(a.c_str()));
+    EXPECT_EQ(ZovTest::ReadFile(dir / "c.zov_frame"), "first");
+
+    EXPECT_FALSE(Os().RenameFile((dir / "missing").c_str(), "d.zov_frame"));
+}
+
+TEST_F(OsLayerFiles, RenameDirectory)
+{
+    const std::string trace = dir.MakeDir("t.zov_trace");
+    dir.WriteFile("t.zov_trace/data.txt", "d");
+    dir.MakeDir("occupied");
+    dir.WriteFile("occupied/x", "x");
+    dir.MakeDir("empty");
+
+    EXPECT_FALSE(Os().RenameDirectory(trace.c_str(), "occupied"));
+    EXPECT_FALSE(Os().RenameDirectory(trace.c_str(), "empty"));
+    EXPECT_TRUE(Os().IsDirectory((dir / "empty").c_str()));
+    EXPECT_TRUE(Os().RenameDirectory(trace.c_str(), "u.zov_trace"));
+    EXPECT_EQ(ZovTest::ReadFile(dir / "u.zov_trace/data.txt"), "d");
+    EXPECT_FALSE(Os().IsDirectory(trace.c_str()));
+}
+
+TEST_F(OsLayerFiles, TimesAreSignedSecondsOfTheLastWrite)
+{
+    const std::string file = dir.WriteFile("f", "x");
+    const std::string folder = dir.MakeDir("d");
+    const int64_t cases[] = {1700000000, 0, -86400 * 365 * 10};
+    for (const int64_t seconds : cases)
+    {
+        for (const std::string& path : {file, folder})
+        {
+            SetTime(path, seconds);
+            EXPECT_EQ(Os().LastWriteTime(path.c_str()), seconds) << path;
+            EXPECT_EQ(Os().CreationTime(path.c_str()), seconds) << path;
+        }
+    }
+    EXPECT_EQ(Os().LastWriteTime((dir / "missing").c_str()), 0);
+    EXPECT_EQ(Os().CreationTime((dir / "missing").c_str()), 0);
+}
+
+TEST_F(OsLayerFiles, SizesOfFilesFoldersAndMissingEntries)
+{
+    EXPECT_EQ(Os().FileSize(dir.WriteFile("f", std::string(70000, 'z')).c_str()), 70000u);
+    EXPECT_EQ(Os().FileSize(dir.WriteFile("empty", "").c_str()), 0u);
+    const std::string folder = dir.MakeDir("d");
+    dir.WriteFile("d/inner", std::string(100, 'q'));
+    EXPECT_EQ(Os().FileSize(folder.c_str()), 0u);
+    EXPECT_EQ(Os().FileSize((dir / "missing").c_str()), 0u);
+}
+
+TEST_F(OsLayerFiles, MakeDirectoryCreatesMissingParents)
+{
+    const std::string deep = dir / "a/b/c";
+    EXPECT_TRUE(Os().MakeDirectory(deep.c_str()));
+    EXPECT_TRUE(Os().IsDirectory((dir / "a/b").c_str()));
+    EXPECT_TRUE(Os().IsDirectory(deep.c_str()));
+    EXPECT_FALSE(Os().MakeDirectory(deep.c_str()));
+
+    // A parent reached through a link is fine.
+    const std::string link = dir / "via";
+    ASSERT_EQ(::symlink((dir / "a").c_str(), link.c_str()), 0);
+    EXPECT_TRUE(Os().MakeDirectory((link + "/x/y").c_str()));
+    EXPECT_TRUE(Os().IsDirectory((dir / "a/x/y").c_str()));
+
+    // A file in the way stops the walk.
+    dir.WriteFile("plain", "x");
+    EXPECT_FALSE(Os().MakeDirectory((dir / "plain/sub").c_str()));
+    EXPECT_FALSE(Os().MakeDirectory("/"));
+}
+
+TEST_F(OsLayerFiles, MakeDirectoryOfASingleComponentCreatesNothing)
+{
+    const std::string name = "gear-os-layer-single-component";
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    EXPECT_FALSE(Os().MakeDirectory(name.c_str()));
+    EXPECT_FALSE(Os().IsDirectory((dir / name).c_str()));
+}
+
+TEST_F(OsLayerFiles, RemoveDirectoryRemovesEmptyFoldersOnly)
+{
+    const std::string empty = dir.MakeDir("empty");
+    const std::string full = dir.MakeDir("full");
+    dir.WriteFile("full/x", "x");
+    Os().RemoveDirectory(empty.c_str());
+    Os().RemoveDirectory(full.c_str());
+    Os().RemoveDirectory((dir / "missing").c_str());
+    EXPECT_FALSE(Os().IsDirectory(empty.c_str()));
+    EXPECT_TRUE(Os().IsDirectory(full.c_str()));
+}
+} // namespace
