@@ -49,17 +49,66 @@ bool IsEightBitChannels(const ThumbnailChannels& channels)
            (channels.alpha.mask == 0 || channels.alpha.mask == kOpaque);
 }
 
-uint32_t Channel(uint32_t value, const ThumbnailChannel& channel, uint32_t keep)
+// One channel's conversion, prepared once per thumbnail: the tables divide by powers of two, which
+// become shifts (a division per channel and pixel would cost more than all the sampling).
+class ChannelConversion
 {
-    return (value & channel.mask) * channel.multiplier / channel.divisor & keep;
-}
+public:
+    ChannelConversion(const ThumbnailChannel& channel, uint32_t keep)
+        : m_mask(channel.mask), m_multiplier(channel.multiplier), m_divisor(channel.divisor), m_keep(keep)
+    {
+        if (m_divisor != 0 && (m_divisor & (m_divisor - 1)) == 0)
+        {
+            while ((m_divisor >> m_shift) != 1)
+            {
+                ++m_shift;
+            }
+            m_divisor = 0;
+        }
+    }
 
-uint32_t Convert(uint32_t value, const ThumbnailChannels& channels)
+    uint32_t operator()(uint32_t value) const
+    {
+        const uint32_t scaled = (value & m_mask) * m_multiplier;
+        return (m_divisor == 0 ? scaled >> m_shift : scaled / m_divisor) & m_keep;
+    }
+
+private:
+    uint32_t m_mask;
+    uint32_t m_multiplier;
+    uint32_t m_divisor; // 0: divide by shifting
+    uint32_t m_keep;
+    uint32_t m_shift = 0;
+};
+
+class PixelConversion
 {
-    const uint32_t alpha = channels.alpha.mask != 0 ? Channel(value, channels.alpha, kOpaque) : kOpaque;
-    return Channel(value, channels.blue, 0xFF) | Channel(value, channels.green, 0xFF00) |
-           Channel(value, channels.red, 0xFF0000) | alpha;
-}
+public:
+    explicit PixelConversion(const ThumbnailChannels& channels)
+        : m_passThrough(IsEightBitChannels(channels)), m_blue(channels.blue, 0xFF),
+          m_green(channels.green, 0xFF00), m_red(channels.red, 0xFF0000), m_alpha(channels.alpha, kOpaque),
+          m_hasAlpha(channels.alpha.mask != 0)
+    {
+    }
+
+    // value already carries 0xFF000000.
+    uint32_t operator()(uint32_t value) const
+    {
+        if (m_passThrough)
+        {
+            return value;
+        }
+        return m_blue(value) | m_green(value) | m_red(value) | (m_hasAlpha ? m_alpha(value) : kOpaque);
+    }
+
+private:
+    bool m_passThrough;
+    ChannelConversion m_blue;
+    ChannelConversion m_green;
+    ChannelConversion m_red;
+    ChannelConversion m_alpha;
+    bool m_hasAlpha;
+};
 
 // The four bytes at offset as a little-endian number; bytes past the block count as 0.
 uint32_t SourceValue(const unsigned char* pixels, size_t pixelBytes, uint64_t offset)
@@ -231,7 +280,7 @@ uint32_t MakeThumbnail(FileStats& stats, const ThumbnailChannels& channels, cons
     {
         columns[j] = static_cast<uint64_t>(static_cast<float>(j) * step);
     }
-    const bool passThrough = IsEightBitChannels(channels);
+    const PixelConversion convert(channels);
     const auto sourceWidth = static_cast<uint64_t>(width);
     for (int32_t i = 0; i < thumbnailHeight; ++i)
     {
@@ -242,7 +291,7 @@ uint32_t MakeThumbnail(FileStats& stats, const ThumbnailChannels& channels, cons
         {
             const uint64_t offset = (sourceRow * sourceWidth + columns[j]) * bytesPerPixel;
             const uint32_t value = SourceValue(pixels, pixelBytes, offset) | kOpaque;
-            StoreValue(out, passThrough ? value : Convert(value, channels));
+            StoreValue(out, convert(value));
         }
     }
     return StorageError::Ok;
