@@ -82,11 +82,11 @@ private:
 // LoadDll flags.
 enum : uint32_t
 {
-    LoadFromExecutableFolder = 1, // the name is relative to the executable's folder
-    SearchExecutableFolder = 2,   // the executable's folder is searched as well
-    LoadFromModuleFolder = 4,     // the name is relative to this library's folder (without bit 1)
-    AddLibraryFileName = 8,       // the name is a base name: "X" becomes "libX.so"
-    LoadWithAlteredSearchPath = 0x100000,
+    LoadFromExecutableFolder = 1,         // the name is relative to the executable's folder
+    SearchExecutableFolder = 2,           // the executable's folder is searched as well
+    LoadFromModuleFolder = 4,             // the name is relative to this library's folder (without bit 1)
+    AddLibraryFileName = 8,               // the name is a base name: "X" becomes "libX.so"
+    LoadWithAlteredSearchPath = 0x100000, // accepted; the loader here has no such mode
 };
 
 // Loads the library into the handle (freeing what it held); true when a library was loaded. A name

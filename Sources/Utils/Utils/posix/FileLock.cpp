@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OS_UTILS
@@ -14,11 +15,15 @@ namespace OS_UTILS
 FileLock::FileLock(const std::string& path, bool read, bool write)
 {
     const int access = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-    const int descriptor = open(Platform::ToOsPath(path).c_str(), access | O_CREAT | O_CLOEXEC, 0666);
+    // Non-blocking, so that a FIFO never stalls the open (it is refused below); regular files ignore it.
+    const int descriptor =
+        open(Platform::ToOsPath(path).c_str(), access | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0)
         return;
+    struct stat info;
     // Truncation waits for the lock, so a file held by someone else keeps its contents.
-    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 || (write && ftruncate(descriptor, 0) != 0))
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        flock(descriptor, LOCK_EX | LOCK_NB) != 0 || (write && ftruncate(descriptor, 0) != 0))
     {
         close(descriptor);
         return;

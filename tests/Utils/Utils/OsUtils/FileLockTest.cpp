@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,15 @@ TEST(FileLock, ReadLockCreatesAMissingFileEmpty)
     auto lock = OpenFileLock(path, true, false);
     ASSERT_TRUE(lock);
     EXPECT_EQ(ZovTest::ReadFile(path), "");
+}
+
+TEST(FileLock, OnlyRegularFilesAreLocked)
+{
+    ZovTest::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(OpenFileLock(dir / "fifo", true, false)) << "refused at once, without waiting for a writer";
+    EXPECT_FALSE(OpenFileLock(dir.MakeDir("folder"), true, false));
+    EXPECT_FALSE(OpenFileLock(dir / "missing/config.json", true, false));
 }
 
 TEST(FileLock, WriterReplacesTheContents)
