@@ -4,7 +4,6 @@
 #include "Utils/CaptureFileManager/src/LittleEndian.h"
 
 #include <new>
-#include <stdexcept>
 
 namespace CaptureFilesStorage
 {
@@ -15,6 +14,9 @@ namespace
 constexpr uint64_t kMinStorageFileSize = 36;
 // Keeps an empty buffer's memory valid, so that Reserve(0) never answers null.
 constexpr size_t kInitialCapacity = 256;
+// No reply comes near this (a listing of millions of entries stays below it); a sender that announces
+// more is refused before anything is allocated.
+constexpr size_t kMaxMessageSize = size_t(1) << 30;
 
 // Reads the fields of one reply; every read checks the remaining bytes first.
 class Reader
@@ -215,7 +217,7 @@ bool DecodeAndBroadcast(std::vector<char>& buffer, gear_box::Source<IStorageList
 char* StorageListenerDecoder::Reserve(std::size_t n)
 {
     const size_t size = m_buffer.size();
-    if (n > m_buffer.max_size() - size)
+    if (n > kMaxMessageSize - size)
         return nullptr;
     try
     {
@@ -224,10 +226,6 @@ char* StorageListenerDecoder::Reserve(std::size_t n)
         m_buffer.resize(size + n);
     }
     catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-    catch (const std::length_error&)
     {
         return nullptr;
     }

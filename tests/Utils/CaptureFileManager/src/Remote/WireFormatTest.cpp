@@ -376,6 +376,10 @@ TEST_F(DecoderTest, ImpossibleReservationIsRefused)
 {
     EXPECT_EQ(decoder.Reserve(SIZE_MAX), nullptr);
     EXPECT_EQ(decoder.Reserve(SIZE_MAX / 2), nullptr);
+    // A message that would grow past a gigabyte in pieces.
+    ASSERT_NE(decoder.Reserve(10), nullptr);
+    EXPECT_EQ(decoder.Reserve((size_t(1) << 30) - 9), nullptr);
+    decoder.Reset();
     EXPECT_TRUE(Deliver(Hex({2, 0, 0, 0, 1, 0, 0, 0})));
 }
 
