@@ -5,6 +5,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <istream>
 #include <limits>
@@ -133,6 +134,62 @@ void StoreValue(unsigned char* out, uint32_t value)
     out[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// Scales and converts an image whose sides are checked; pixels past pixelBytes count as 0 (black).
+uint32_t SampleThumbnail(FileStats& stats, const ThumbnailChannels& channels, const unsigned char* pixels,
+                         size_t pixelBytes, uint64_t bytesPerPixel, int64_t width, int64_t height,
+                         bool bottomUp)
+{
+    if (width == 0 || height == 0)
+    {
+        return StorageError::Ok;
+    }
+    // Single precision on purpose: 1920 wide gives 399, as thumbnails always have.
+    const float longer = static_cast<float>(width > height ? width : height);
+    const float scale = longer / kThumbnailSide;
+    const float step = (longer - 1.0f) / kThumbnailSide;
+    const auto thumbnailWidth = static_cast<int32_t>(static_cast<float>(width) / scale);
+    const auto thumbnailHeight = static_cast<int32_t>(static_cast<float>(height) / scale);
+    stats.thumbnailWidth = thumbnailWidth;
+    stats.thumbnailHeight = thumbnailHeight;
+    stats.thumbnail.reset();
+    stats.thumbnailBegin = nullptr;
+    stats.thumbnailEnd = nullptr;
+    const auto outputPixels = static_cast<uint32_t>(thumbnailWidth) * static_cast<uint32_t>(thumbnailHeight);
+    if (outputPixels == 0)
+    {
+        return StorageError::Ok;
+    }
+    auto buffer = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(outputPixels) * 4);
+    stats.thumbnail = buffer;
+    stats.thumbnailBegin = buffer->data();
+    stats.thumbnailEnd = buffer->data() + buffer->size();
+    if (bytesPerPixel == 0)
+    {
+        return StorageError::Ok; // nothing to convert below 8 bits a pixel
+    }
+
+    std::vector<uint64_t> columns(static_cast<size_t>(thumbnailWidth));
+    for (int32_t j = 0; j < thumbnailWidth; ++j)
+    {
+        columns[j] = static_cast<uint64_t>(static_cast<float>(j) * step);
+    }
+    const PixelConversion convert(channels);
+    const auto sourceWidth = static_cast<uint64_t>(width);
+    for (int32_t i = 0; i < thumbnailHeight; ++i)
+    {
+        const auto sourceRow = static_cast<uint64_t>(static_cast<float>(i) * step);
+        const int32_t outputRow = bottomUp ? thumbnailHeight - 1 - i : i;
+        unsigned char* out = buffer->data() + static_cast<size_t>(outputRow) * thumbnailWidth * 4;
+        for (int32_t j = 0; j < thumbnailWidth; ++j, out += 4)
+        {
+            const uint64_t offset = (sourceRow * sourceWidth + columns[j]) * bytesPerPixel;
+            const uint32_t value = SourceValue(pixels, pixelBytes, offset) | kOpaque;
+            StoreValue(out, convert(value));
+        }
+    }
+    return StorageError::Ok;
+}
+
 struct StbImageDeleter
 {
     void operator()(stbi_uc* image) const { stbi_image_free(image); }
@@ -210,11 +267,20 @@ uint32_t ReadRawThumbnail(FileStats& stats, std::istream& stream, uint32_t bitsP
     {
         return StorageError::Truncated; // the image cannot fit into the capture
     }
-    // A short read leaves the missing pixels black.
+    // Rows that end early leave the missing pixels black; a header that claims more than the stream
+    // holds costs no more memory than the stream has.
+    const int64_t length = StreamLength(stream);
+    const std::istream::pos_type position = stream.tellg();
+    if (length >= 0 && position != std::istream::pos_type(-1) && static_cast<int64_t>(position) <= length)
+    {
+        bytes = std::min<uint64_t>(bytes, static_cast<uint64_t>(length - static_cast<int64_t>(position)));
+    }
     std::vector<unsigned char> pixels(static_cast<size_t>(bytes));
     stream.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    pixels.resize(static_cast<size_t>(stream.gcount()));
     const ThumbnailChannels& channels = bitsPerPixel == 16 ? kSixteenBitChannels : kEightBitChannels;
-    return MakeThumbnail(stats, channels, pixels.data(), pixels.size(), bitsPerPixel, width, height, true);
+    return SampleThumbnail(stats, channels, pixels.data(), pixels.size(), bitsPerPixel / 8, width, height,
+                           true);
 }
 
 uint32_t LoadPngThumbnail(FileStats& stats, const std::vector<unsigned char>& bytes)
@@ -246,54 +312,7 @@ uint32_t MakeThumbnail(FileStats& stats, const ThumbnailChannels& channels, cons
     {
         return StorageError::Truncated;
     }
-    if (width == 0 || height == 0)
-    {
-        return StorageError::Ok;
-    }
-    // Single precision on purpose: 1920 wide gives 399, as thumbnails always have.
-    const float longer = static_cast<float>(width > height ? width : height);
-    const float scale = longer / kThumbnailSide;
-    const float step = (longer - 1.0f) / kThumbnailSide;
-    const auto thumbnailWidth = static_cast<int32_t>(static_cast<float>(width) / scale);
-    const auto thumbnailHeight = static_cast<int32_t>(static_cast<float>(height) / scale);
-    stats.thumbnailWidth = thumbnailWidth;
-    stats.thumbnailHeight = thumbnailHeight;
-    stats.thumbnail.reset();
-    stats.thumbnailBegin = nullptr;
-    stats.thumbnailEnd = nullptr;
-    const auto outputPixels = static_cast<uint32_t>(thumbnailWidth) * static_cast<uint32_t>(thumbnailHeight);
-    if (outputPixels == 0)
-    {
-        return StorageError::Ok;
-    }
-    auto buffer = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(outputPixels) * 4);
-    stats.thumbnail = buffer;
-    stats.thumbnailBegin = buffer->data();
-    stats.thumbnailEnd = buffer->data() + buffer->size();
-    if (bytesPerPixel == 0)
-    {
-        return StorageError::Ok; // nothing to convert below 8 bits a pixel
-    }
-
-    std::vector<uint64_t> columns(static_cast<size_t>(thumbnailWidth));
-    for (int32_t j = 0; j < thumbnailWidth; ++j)
-    {
-        columns[j] = static_cast<uint64_t>(static_cast<float>(j) * step);
-    }
-    const PixelConversion convert(channels);
-    const auto sourceWidth = static_cast<uint64_t>(width);
-    for (int32_t i = 0; i < thumbnailHeight; ++i)
-    {
-        const auto sourceRow = static_cast<uint64_t>(static_cast<float>(i) * step);
-        const int32_t outputRow = bottomUp ? thumbnailHeight - 1 - i : i;
-        unsigned char* out = buffer->data() + static_cast<size_t>(outputRow) * thumbnailWidth * 4;
-        for (int32_t j = 0; j < thumbnailWidth; ++j, out += 4)
-        {
-            const uint64_t offset = (sourceRow * sourceWidth + columns[j]) * bytesPerPixel;
-            const uint32_t value = SourceValue(pixels, pixelBytes, offset) | kOpaque;
-            StoreValue(out, convert(value));
-        }
-    }
-    return StorageError::Ok;
+    return SampleThumbnail(stats, channels, pixels, pixelBytes, bytesPerPixel, width, height, bottomUp);
 }
+
 } // namespace CaptureFilesStorage

@@ -294,6 +294,9 @@ TEST(BmpTgaThumbnailTest, BmpHeadersAndBounds)
         {"largest sides", bmp(0x7FFFFFFF, 0x7FFFFFFF, 32), uint64_t(1) << 40, StorageError::Truncated},
         {"image larger than the capture", bmp(4, 4, 32), 63, StorageError::Truncated},
         {"image exactly the capture's size", bmp(4, 4, 32), 64, StorageError::Ok},
+        // A huge capture whose thumbnail header claims 40 GB of rows that are not there: black pixels, and
+        // no more memory than the stream holds.
+        {"rows claimed beyond the stream", bmp(100000, 100000, 32), uint64_t(1) << 40, StorageError::Ok},
     };
     for (const auto& c : cases)
     {
