@@ -208,11 +208,19 @@ public:
     }
 };
 
-PosixOsLayer g_osLayer;
+// Constant-initialised and never destroyed, so code that runs while globals are torn down at exit can
+// still use the layer.
+union OsLayerStorage
+{
+    constexpr OsLayerStorage() : layer() {}
+    ~OsLayerStorage() {}
+    PosixOsLayer layer;
+};
+OsLayerStorage g_osLayer;
 } // namespace
 
 IOSLayer* GetOSLayer()
 {
-    return &g_osLayer;
+    return &g_osLayer.layer;
 }
 } // namespace gear_box

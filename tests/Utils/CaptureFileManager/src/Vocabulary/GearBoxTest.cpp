@@ -239,6 +239,15 @@ TEST_F(GearBox, DisconnectOfAnUnknownTargetChangesNothing)
     source->Disconnect(nullptr);
     EXPECT_TRUE(hooks.empty());
     EXPECT_EQ(source->Slots(), 2u);
+
+    // A null slot left by a target that went during the broadcast is no target either.
+    T(0).action = [&](uint32_t) {
+        source->Disconnect(&T(0));
+        source->Disconnect(nullptr);
+    };
+    EXPECT_TRUE(Send(1));
+    EXPECT_EQ(calls, (Journal{"A:1", "B:1"}));
+    EXPECT_EQ(source->Slots(), 1u);
 }
 
 TEST_F(GearBox, ConnectingNullIsRefused)
