@@ -1,3 +1,4 @@
+#include "Utils/CaptureFileManager/src/CaptureKind.h"
 #include "Utils/CaptureFileManager/src/DX12FrameStatParser.h"
 #include "Utils/CaptureFileManager/src/DXFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
@@ -5,14 +6,45 @@
 
 #include <gtest/gtest.h>
 
-// Nothing in this process touches a parser before this test: the first accessor called is the
-// Direct3D 12 one, whose parser registers third all the same.
-TEST(ParserOrderTest, FirstAccessorCalledDoesNotJumpTheQueue)
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// Nothing in this process touches a parser before this test. Threads race to be the first caller, each
+// through another entry point (the Direct3D 12 accessor among them): the list comes out in registration
+// order all the same, every parser once.
+TEST(ParserOrderTest, FirstCallersDoNotChangeTheOrder)
 {
+    std::atomic<bool> go{false};
+    std::vector<const FileStatParser*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    const auto start = [&](size_t slot, const FileStatParser* (*call)())
+    {
+        threads.emplace_back(
+            [&, slot, call]
+            {
+                while (!go.load())
+                {
+                    std::this_thread::yield();
+                }
+                seen[slot] = call();
+            });
+    };
+    start(0, [] { return static_cast<const FileStatParser*>(&DX12FrameStatParser::Instance()); });
+    start(1, [] { return static_cast<const FileStatParser*>(&LegacyDXFrameStatParser::Instance()); });
+    start(2, [] { return FindParserByKind(CaptureFilesStorage::CaptureKind::DxFrame); });
+    start(3, [] { return FileStatParserList::First(); });
+    go = true;
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+
     const FileStatParser* dx12 = &DX12FrameStatParser::Instance();
-    const FileStatParser* legacy = dx12->Next();
-    ASSERT_NE(legacy, nullptr);
-    EXPECT_EQ(legacy, &LegacyDXFrameStatParser::Instance());
-    EXPECT_EQ(legacy->Next(), &DXFrameStatParser::Instance());
+    EXPECT_EQ(seen[0], dx12);
+    EXPECT_EQ(seen[2], &DXFrameStatParser::Instance());
+    EXPECT_EQ(seen[3], dx12); // no other parser module is linked into this test
+    ASSERT_EQ(dx12->Next(), &LegacyDXFrameStatParser::Instance());
+    EXPECT_EQ(dx12->Next()->Next(), &DXFrameStatParser::Instance());
     EXPECT_EQ(DXFrameStatParser::Instance().Next(), nullptr);
 }
