@@ -359,17 +359,24 @@ TEST_F(StorageFixture, ProgressAtMostOncePerSecondOfThePumpClockAndClamped)
     EXPECT_THAT(progress, ElementsAre("Progress(1,0.2)", "Progress(1,0.6)", "Progress(1,1)"));
 }
 
-TEST_F(StorageFixture, ProgressOfAZeroByteCaptureIsOne)
+TEST_F(StorageFixture, ProgressOfACaptureThatGrewSincePlanningStaysWithinOne)
 {
-    m_dir.MakeDir("t.tdir");
-    m_dir.WriteFile("t.tdir/empty.bin", "");
-    StorageFile entry{"t.tdir", "", 0, 0, 0, kTestFolderKind};
-    Make(false);
-    m_storage->CopyCapture(1, entry, "/d");
-    double now = 0.0;
-    while (Step(now))
-        now += 2.0;
-    EXPECT_THAT(Take(), ElementsAre("Completed(1)"));
+    // Planned with 0 and with 10 bytes; 5000 bytes are there when the chunks are read.
+    for (const std::string& planned : {std::string(), std::string(10, 'p')})
+    {
+        m_dir.WriteFile("t.tdir/a.bin", planned);
+        Make(false);
+        m_storage->CopyCapture(1, StorageFile{"t.tdir", "", 0, 0, planned.size(), kTestFolderKind}, "/d");
+        Step(0.0); // plan
+        m_dir.WriteFile("t.tdir/a.bin", std::string(5000, 'g'));
+        double now = 0.0;
+        while (Step(now += 2.0))
+        {
+        }
+        EXPECT_THAT(Take(), ElementsAre("Chunk(1,/d/t.tdir/a.bin,false,4096)", "Progress(1,1)",
+                                        "Chunk(1,/d/t.tdir/a.bin,true,904)", "Progress(1,1)", "Completed(1)"))
+            << planned.size();
+    }
 }
 
 TEST_F(StorageFixture, CopyRefusals)
@@ -574,6 +581,23 @@ TEST_F(StorageFixture, ImportOfACaptureInTheFolderCompletesAtOnceAndKeepsIt)
     EXPECT_FALSE(Step());
     m_storage->CancelRequest(1);
     EXPECT_THAT(Take(), ElementsAre("Completed(1)", "Completed(2)"));
+    EXPECT_EQ(ZovTest::ReadFile(m_dir / "a.tcap"), bytes);
+}
+
+TEST_F(StorageFixture, ImportOfACaptureInTheFolderWithUpstreamOnlyStreamsItAndCleansUpUpstream)
+{
+    const std::string bytes = TestCaptureOfSize(9000);
+    m_dir.WriteFile("a.tcap", bytes);
+    AttachUpstream();
+    m_storage->ImportCapture(1, m_dir / "a.tcap");
+    for (int i = 0; i < 3; ++i)
+        Step();
+    m_storage->CancelRequest(1);
+    Pump();
+    EXPECT_THAT(m_remote.requests,
+                ElementsAre(fmt::format("Import(1,{})", m_dir / "a.tcap"), "WriteChunk(1,a.tcap,false,4096)",
+                            "Cancel(1)", fmt::format("Delete({},a.tcap,)", kTestKind)));
+    EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
     EXPECT_EQ(ZovTest::ReadFile(m_dir / "a.tcap"), bytes);
 }
 
