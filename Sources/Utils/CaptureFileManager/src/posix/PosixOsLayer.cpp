@@ -58,18 +58,36 @@ bool IsReachableDirectory(const std::string& path)
     return ::stat(OsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// For file systems that refuse RENAME_NOREPLACE: a hard link fails atomically when the target exists;
-// directories cannot be linked, so they get an existence check right before the rename.
+// For file systems that refuse RENAME_NOREPLACE: a hard link fails atomically when the target exists.
+// Where there are no hard links (folders, some file systems) the target is checked right before the
+// rename instead.
 bool RenameWithoutFlag(const std::string& from, const std::string& to)
 {
     struct stat info = {};
     if (!LinkStat(from, info))
         return false;
     if (!S_ISDIR(info.st_mode))
-        return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+    {
+        if (::link(from.c_str(), to.c_str()) == 0)
+        {
+            if (::unlink(from.c_str()) == 0)
+                return true;
+            ::unlink(to.c_str());
+            return false;
+        }
+        if (errno == EEXIST)
+            return false;
+    }
     if (LinkStat(to, info) || errno != ENOENT)
         return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A rename keeps the entry in its folder: the new name must not lead anywhere else.
+bool IsBareName(const char* name)
+{
+    const std::string text = name;
+    return !text.empty() && text != "." && text != ".." && text.find_first_of("/\\") == std::string::npos;
 }
 
 class PosixOsLayer final : public IOSLayer
@@ -150,7 +168,7 @@ public:
 
     bool RenameFile(const char* path, const char* newName) const override
     {
-        if (path == nullptr || newName == nullptr)
+        if (path == nullptr || newName == nullptr || !IsBareName(newName))
             return false;
         const std::string from = OsPath(path);
         const std::string to = OsPath(JoinPath(DirectoryPart(path).c_str(), newName));

@@ -181,6 +181,24 @@ TEST_F(OsLayerFiles, RenameStaysInTheFolderAndNeverReplaces)
     EXPECT_FALSE(Os().RenameFile((dir / "missing").c_str(), "d.zov_frame"));
 }
 
+// New names come from users and remote peers: one that would lead out of the folder is refused.
+TEST_F(OsLayerFiles, RenameRefusesNamesThatLeaveTheFolder)
+{
+    const std::string folder = dir.MakeDir("captures");
+    dir.MakeDir("captures/sub");
+    const std::string file = dir.WriteFile("captures/a.zov_frame", "a");
+    const std::string trace = dir.MakeDir("captures/t.zov_trace");
+    for (const char* name : {"../escaped", "sub/a.zov_frame", "sub\\a.zov_frame", "..", ".", ""})
+    {
+        EXPECT_FALSE(Os().RenameFile(file.c_str(), name)) << name;
+        EXPECT_FALSE(Os().RenameDirectory(trace.c_str(), name)) << name;
+    }
+    EXPECT_EQ(ZovTest::ReadFile(file), "a");
+    EXPECT_TRUE(Os().IsDirectory(trace.c_str()));
+    EXPECT_FALSE(Os().IsFile((dir / "escaped").c_str()));
+    EXPECT_FALSE(Os().IsFile((folder + "/sub/a.zov_frame").c_str()));
+}
+
 TEST_F(OsLayerFiles, RenameDirectory)
 {
     const std::string trace = dir.MakeDir("t.zov_trace");
