@@ -1,0 +1,452 @@
+#include "Vigilo/Modules/VigiloConfig/Chapters/TracingSettingsDesc.h"
+
+#include "Utils/Logging/Log.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
+#include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
+#include "Vigilo/Modules/VigiloConfig/KeyboardShortcut.h"
+#include "Vigilo/Modules/VigiloConfig/UiStrings.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace ZOV
+{
+namespace Vigilo
+{
+namespace
+{
+const std::string& DefaultGroupName()
+{
+    static const std::string s_name = g_tracing_domains_member;
+    return s_name;
+}
+
+// The first sub-group of that name, or null.
+const TracingDomainsGroupDesc* FindGroup(const std::vector<TracingDomainsGroupDesc>& groups,
+                                         const std::string& name)
+{
+    const auto found =
+        std::find_if(groups.begin(), groups.end(),
+                     [&name](const TracingDomainsGroupDesc& group) { return group.m_name == name; });
+    return found != groups.end() ? &*found : nullptr;
+}
+
+// Paths may come in Windows spelling; the separator handed to the system is "/".
+std::string ToSystemPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+} // namespace
+
+TracingDomainsGroupDesc::TracingDomainsGroupDesc() : m_name(DefaultGroupName()) {}
+
+TracingDomainsGroupDesc::TracingDomainsGroupDesc(std::string name) : m_name(std::move(name)) {}
+
+bool TracingDomainsGroupDesc::operator==(const TracingDomainsGroupDesc& other) const
+{
+    return m_name == other.m_name && m_domains == other.m_domains && m_groups == other.m_groups;
+}
+
+bool TracingDomainsGroupDesc::Read(const rapidjson::Value& value)
+{
+    const JsonView jval(value);
+    if (!ZOV_CHECK(jval.IsObject()))
+        return false;
+    const rapidjson::Value::Member* member = jval.FindMember(g_tracing_domains_member);
+    if (member == nullptr)
+    {
+        m_domains.clear();
+        m_groups.clear();
+        return true;
+    }
+    return Read(member->value, &member->name);
+}
+
+bool TracingDomainsGroupDesc::Read(const rapidjson::Value& value, const rapidjson::Value* jname)
+{
+    const NestingDepth depth;
+    if (!ZOV_CHECK(!!jname))
+        return false;
+    if (!ZOV_CHECK(jname->IsString()))
+        return false;
+    m_name = JsonView(*jname).GetString();
+    const JsonView jval(value);
+    if (!ZOV_CHECK(jval.IsObject()))
+        return false;
+    if (!ZOV_CHECK(depth.Value() <= kMaxGroupDepth))
+        return false;
+
+    bool result = true;
+    m_groups.clear();
+    for (const auto& group_member : jval.Members())
+    {
+        if (!group_member.value.IsObject())
+            continue;
+        TracingDomainsGroupDesc domains_group;
+        if (!ZOV_CHECK(domains_group.Read(group_member.value, &group_member.name)))
+        {
+            result = false;
+            continue;
+        }
+        m_groups.push_back(std::move(domains_group));
+    }
+
+    m_domains.clear();
+    if (!jval.HasMember(g_domains_member))
+        return result;
+    if (!ZOV_CHECK(jval[g_domains_member].IsArray()))
+        return false;
+    for (const rapidjson::Value& domain_value : jval[g_domains_member].Elements())
+    {
+        OptionDesc domain(std::string(), false);
+        if (!ZOV_CHECK(domain.Read(domain_value, nullptr)))
+        {
+            result = false;
+            continue;
+        }
+        m_domains.push_back(std::move(domain));
+    }
+    return result;
+}
+
+bool TracingDomainsGroupDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
+{
+    if (!ZOV_CHECK(jparent.IsObject()))
+        return false;
+    auto& allocator = jdoc.GetAllocator();
+    bool result = true;
+    rapidjson::Value group_object(rapidjson::kObjectType);
+    if (!m_domains.empty())
+    {
+        rapidjson::Value domains_array(rapidjson::kArrayType);
+        for (OptionDesc& domain : m_domains)
+        {
+            if (!ZOV_CHECK(domain.Write(domains_array, jdoc)))
+                result = false;
+        }
+        group_object.AddMember(KeyRef(g_domains_member), domains_array, allocator);
+    }
+    for (TracingDomainsGroupDesc& domains_group : m_groups)
+    {
+        if (!ZOV_CHECK(domains_group.Write(group_object, jdoc)))
+            result = false;
+    }
+    jparent.AddMember(KeyRef(m_name), group_object, allocator);
+    return result;
+}
+
+void TracingDomainsGroupDesc::CollectDomains(std::vector<OptionDesc>& out) const
+{
+    out.insert(out.end(), m_domains.begin(), m_domains.end());
+    for (const TracingDomainsGroupDesc& group : m_groups)
+        group.CollectDomains(out);
+}
+
+std::vector<OptionDesc> TracingDomainsGroupDesc::ReadDomainsFromFile(const std::string& domain_filter_path)
+{
+    static const std::string kParallelExecution = "Parallel Execution";
+    static const std::set<char> kHash = {'#'};
+    std::vector<OptionDesc> domains;
+    if (!ZOV_CHECK(!domain_filter_path.empty()))
+        return domains;
+    std::ifstream domain_filter_fs(ToSystemPath(domain_filter_path));
+    if (!ZOV_CHECK(domain_filter_fs.good()))
+        return domains;
+    std::string line;
+    while (std::getline(domain_filter_fs, line))
+    {
+        line = Trim(line, WhitespaceCharacters(), true, true);
+        if (line.empty())
+            continue;
+        const bool enabled = line[0] != '#';
+        std::string name = Trim(line, kHash, true, true);
+        if (name == kParallelExecution)
+            continue;
+        domains.emplace_back(std::move(name), enabled);
+    }
+    return domains;
+}
+
+void TracingDomainsGroupDesc::MergeTracingDomains(const std::string& builtin_path,
+                                                  const std::string& user_path, bool no_groups)
+{
+    static const std::string kLegacyUserGroup = "User Domains";
+    const std::string& builtin_caption = *GetUiStrings().Text(103);
+    const std::string& user_caption = *GetUiStrings().Text(104);
+
+    m_builtin_domains_path = builtin_path;
+    m_user_domains_path = user_path;
+
+    // A tree of the older layout keeps its user group. Its domain file would only be obsolete once the
+    // merged tree is saved, and nothing here saves it, so the file stays.
+    TracingDomainsGroupDesc legacy(std::string{});
+    if (!no_groups)
+    {
+        if (const TracingDomainsGroupDesc* found = FindGroup(m_groups, kLegacyUserGroup))
+        {
+            legacy = *found;
+            legacy.m_name = user_caption;
+            no_groups = true;
+        }
+    }
+
+    std::vector<OptionDesc> builtin = ReadDomainsFromFile(builtin_path);
+    std::vector<OptionDesc> user = ReadDomainsFromFile(user_path);
+
+    TracingDomainsGroupDesc builtin_group(builtin_caption);
+    TracingDomainsGroupDesc user_group(user_caption);
+    for (OptionDesc& domain : builtin)
+    {
+        const auto same =
+            std::find_if(user.begin(), user.end(),
+                         [&domain](const OptionDesc& other) { return other.name == domain.name; });
+        if (same != user.end())
+        {
+            if (!no_groups)
+                domain.enabled = same->enabled;
+            user.erase(same);
+        }
+        builtin_group.m_domains.push_back(domain);
+    }
+
+    std::set<std::string> known;
+    if (const TracingDomainsGroupDesc* held = FindGroup(m_groups, builtin_caption))
+    {
+        std::vector<OptionDesc> held_domains;
+        held->CollectDomains(held_domains);
+        for (const OptionDesc& domain : held_domains)
+            known.insert(domain.name);
+    }
+    user.erase(std::remove_if(user.begin(), user.end(),
+                              [&known](const OptionDesc& domain) { return known.count(domain.name) != 0; }),
+               user.end());
+    for (OptionDesc& domain : user)
+    {
+        if (no_groups)
+            domain.enabled = true;
+        user_group.m_domains.push_back(domain);
+    }
+
+    m_domains.clear();
+    m_groups.clear();
+    if (!builtin_group.m_domains.empty())
+        m_groups.push_back(builtin_group);
+    if (!legacy.m_domains.empty())
+        m_groups.push_back(legacy);
+    else if (!user_group.m_domains.empty())
+        m_groups.push_back(user_group);
+    m_name = DefaultGroupName();
+}
+
+bool TracingProviderDesc::operator==(const TracingProviderDesc& other) const
+{
+    return m_name == other.m_name && m_mask == other.m_mask && m_task == other.m_task &&
+           m_enabled == other.m_enabled;
+}
+
+bool TracingProviderDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
+{
+    const JsonView jval(value);
+    if (!ZOV_CHECK(jval.IsObject()))
+        return false;
+    if (!ZOV_CHECK(jval.HasMember(g_name_member)))
+        return false;
+    if (!ZOV_CHECK(jval[g_name_member].IsString()))
+        return false;
+    m_name = jval[g_name_member].GetString();
+    if (!ZOV_CHECK(jval.HasMember(g_enabled_member)))
+        return false;
+    if (!ZOV_CHECK(jval[g_enabled_member].IsBool()))
+        return false;
+    m_enabled = jval[g_enabled_member].GetBool();
+    if (jval.HasMember(g_mask_member))
+    {
+        if (!ZOV_CHECK(jval[g_mask_member].IsUint64()))
+            return false;
+        m_mask = jval[g_mask_member].GetUint64();
+    }
+    else
+    {
+        m_mask = std::numeric_limits<uint64_t>::max();
+    }
+    if (jval.HasMember(g_task_member))
+    {
+        if (!ZOV_CHECK(jval[g_task_member].IsArray()))
+            return false;
+        std::set<uint32_t> tasks;
+        for (const rapidjson::Value& element : jval[g_task_member].Elements())
+        {
+            const JsonView task(element);
+            if (!ZOV_CHECK(task.IsUint()))
+                return false;
+            tasks.insert(task.GetUint());
+        }
+        m_task.assign(tasks.begin(), tasks.end());
+    }
+    return true;
+}
+
+bool TracingProviderDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
+{
+    if (!ZOV_CHECK(jparent.IsArray()))
+        return false;
+    auto& allocator = jdoc.GetAllocator();
+    rapidjson::Value provider(rapidjson::kObjectType);
+    provider.AddMember(KeyRef(g_name_member), CopyString(m_name, jdoc), allocator);
+    provider.AddMember(KeyRef(g_enabled_member), rapidjson::Value(m_enabled), allocator);
+    provider.AddMember(KeyRef(g_mask_member), rapidjson::Value(m_mask), allocator);
+    rapidjson::Value tasks(rapidjson::kArrayType);
+    for (const uint32_t task : m_task)
+        tasks.PushBack(rapidjson::Value(task), allocator);
+    provider.AddMember(KeyRef(g_task_member), tasks, allocator);
+    jparent.PushBack(provider, allocator);
+    return true;
+}
+
+bool TracingProvidersDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
+{
+    const JsonView jval(value);
+    if (!ZOV_CHECK(jval.IsArray()))
+        return false;
+    for (const rapidjson::Value& custom_provider : jval.Elements())
+    {
+        TracingProviderDesc provider;
+        if (!ZOV_CHECK(provider.Read(custom_provider, nullptr)))
+            return false;
+        const auto same = std::find_if(m_providers.begin(), m_providers.end(),
+                                       [&provider](const TracingProviderDesc& held)
+                                       { return held.m_name == provider.m_name; });
+        if (same != m_providers.end())
+            *same = provider;
+        else
+            m_providers.push_back(provider);
+    }
+    return true;
+}
+
+bool TracingProvidersDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
+{
+    if (!ZOV_CHECK(jparent.IsArray()))
+        return false;
+    for (TracingProviderDesc& provider : m_providers)
+    {
+        if (!ZOV_CHECK(provider.Write(jparent, jdoc)))
+            return false;
+    }
+    return true;
+}
+
+bool TracingSettingsDesc::operator==(const TracingSettingsDesc& other) const
+{
+    return m_capture_application_startup == other.m_capture_application_startup &&
+           m_trace_duration == other.m_trace_duration &&
+           m_capture_gpu_context == other.m_capture_gpu_context &&
+           m_capture_parallel_execution == other.m_capture_parallel_execution &&
+           m_trace_system_view == other.m_trace_system_view && m_tracing_domains == other.m_tracing_domains &&
+           m_custom_providers == other.m_custom_providers;
+}
+
+bool TracingSettingsDesc::IsDefault() const
+{
+    static const TracingSettingsDesc s_defaults;
+    return *this == s_defaults;
+}
+
+void TracingSettingsDesc::SetDefaults()
+{
+    static const TracingSettingsDesc s_defaults;
+    m_capture_application_startup = s_defaults.m_capture_application_startup;
+    m_trace_duration = s_defaults.m_trace_duration;
+    m_capture_gpu_context = s_defaults.m_capture_gpu_context;
+    m_capture_parallel_execution = s_defaults.m_capture_parallel_execution;
+    m_trace_system_view = s_defaults.m_trace_system_view;
+    m_tracing_domains.m_domains.clear();
+    m_tracing_domains.m_groups.clear();
+    m_custom_providers.m_providers.clear();
+}
+
+bool TracingSettingsDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
+{
+    const JsonView jval(value);
+    if (!ZOV_CHECK(jval.IsObject()))
+        return false;
+    if (!jval.HasMember(g_tracing_settings_member))
+        return true;
+    if (!ZOV_CHECK(jval[g_tracing_settings_member].IsObject()))
+        return false;
+    const JsonView tracing_settings_object = jval[g_tracing_settings_member];
+
+    if (!ZOV_CHECK(tracing_settings_object.HasMember(g_capture_application_startup_member)))
+        return false;
+    if (!ZOV_CHECK(tracing_settings_object[g_capture_application_startup_member].IsBool()))
+        return false;
+    m_capture_application_startup = tracing_settings_object[g_capture_application_startup_member].GetBool();
+    if (!ZOV_CHECK(tracing_settings_object.HasMember(g_trace_duration_member)))
+        return false;
+    if (!ZOV_CHECK(tracing_settings_object[g_trace_duration_member].IsInt()))
+        return false;
+    m_trace_duration = tracing_settings_object[g_trace_duration_member].GetInt();
+
+    m_trace_system_view = true;
+    if (tracing_settings_object.HasMember(g_trace_system_view))
+    {
+        if (!ZOV_CHECK(tracing_settings_object[g_trace_system_view].IsBool()))
+            return false;
+        m_trace_system_view = tracing_settings_object[g_trace_system_view].GetBool();
+    }
+    m_capture_gpu_context = false;
+    if (tracing_settings_object.HasMember(g_capture_gpu_context))
+    {
+        if (!ZOV_CHECK(tracing_settings_object[g_capture_gpu_context].IsBool()))
+            return false;
+        m_capture_gpu_context = tracing_settings_object[g_capture_gpu_context].GetBool();
+    }
+    m_capture_parallel_execution = false;
+    if (tracing_settings_object.HasMember(g_capture_parallel_execution))
+    {
+        if (!ZOV_CHECK(tracing_settings_object[g_capture_parallel_execution].IsBool()))
+            return false;
+        m_capture_parallel_execution = tracing_settings_object[g_capture_parallel_execution].GetBool();
+    }
+
+    if (!ZOV_CHECK(m_tracing_domains.Read(tracing_settings_object)))
+        return false;
+    if (!m_tracing_domains.m_builtin_domains_path.empty() && !m_tracing_domains.m_user_domains_path.empty())
+        m_tracing_domains.MergeTracingDomains(m_tracing_domains.m_builtin_domains_path,
+                                              m_tracing_domains.m_user_domains_path,
+                                              m_tracing_domains.m_groups.empty());
+
+    if (tracing_settings_object.HasMember(g_custom_providers))
+    {
+        if (!ZOV_CHECK(m_custom_providers.Read(tracing_settings_object[g_custom_providers], nullptr)))
+            return false;
+    }
+    return true;
+}
+
+bool TracingSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
+{
+    if (!ZOV_CHECK(jparent.IsObject()))
+        return false;
+    auto& allocator = jdoc.GetAllocator();
+    rapidjson::Value settings(rapidjson::kObjectType);
+    settings.AddMember(KeyRef(g_capture_application_startup_member),
+                       rapidjson::Value(m_capture_application_startup), allocator);
+    settings.AddMember(KeyRef(g_trace_duration_member), rapidjson::Value(m_trace_duration), allocator);
+    settings.AddMember(KeyRef(g_capture_gpu_context), rapidjson::Value(m_capture_gpu_context), allocator);
+    settings.AddMember(KeyRef(g_capture_parallel_execution), rapidjson::Value(m_capture_parallel_execution),
+                       allocator);
+    settings.AddMember(KeyRef(g_trace_system_view), rapidjson::Value(m_trace_system_view), allocator);
+    const bool domains_written = m_tracing_domains.Write(settings, jdoc);
+    bool providers_written = false;
+    rapidjson::Value providers(rapidjson::kArrayType);
+    if (domains_written)
+        providers_written = m_custom_providers.Write(providers, jdoc);
+    settings.AddMember(KeyRef(g_custom_providers), providers, allocator);
+    jparent.AddMember(KeyRef(g_tracing_settings_member), settings, allocator);
+    return domains_written && providers_written;
+}
+} // namespace Vigilo
+} // namespace ZOV

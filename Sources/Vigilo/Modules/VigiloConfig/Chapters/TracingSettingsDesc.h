@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Vigilo/Modules/VigiloConfig/Chapters/OptionDesc.h"
+#include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ZOV
+{
+namespace Vigilo
+{
+// A named group of tracing domains with sub-groups. In the file a group is an object member of its
+// parent, named by the group: "domains" holds its domains, every object member is a sub-group.
+class TracingDomainsGroupDesc : public IJsonSerializable
+{
+public:
+    // Deeper groups are refused, so that a file cannot exhaust the stack.
+    static constexpr int kMaxGroupDepth = 64;
+
+    // Named "tracing_domains".
+    TracingDomainsGroupDesc();
+    explicit TracingDomainsGroupDesc(std::string name);
+    TracingDomainsGroupDesc(const TracingDomainsGroupDesc&) = default;
+    TracingDomainsGroupDesc& operator=(const TracingDomainsGroupDesc&) = default;
+
+    // jval is the group's object, jname its member name.
+    bool Read(const rapidjson::Value& value, const rapidjson::Value* jname) override;
+    // Reads the group from the member "tracing_domains" of jval.
+    bool Read(const rapidjson::Value& value);
+    // Adds the group under its name, which the document refers to without copying it.
+    bool Write(rapidjson::Value& jparent, rapidjson::Document& jdoc) override;
+
+    // The file paths take no part.
+    bool operator==(const TracingDomainsGroupDesc& other) const;
+    bool operator!=(const TracingDomainsGroupDesc& other) const { return !(*this == other); }
+
+    // Appends the group's own domains, then those of each sub-group, depth first.
+    void CollectDomains(std::vector<OptionDesc>& out) const;
+    // One domain a line; "#" marks a disabled one. Empty when the file cannot be read.
+    std::vector<OptionDesc> ReadDomainsFromFile(const std::string& domain_filter_path);
+    // Rebuilds the tree from the built-in and the user domain files (at most two groups).
+    void MergeTracingDomains(const std::string& builtin_path, const std::string& user_path, bool no_groups);
+
+    std::string m_name;
+    std::vector<OptionDesc> m_domains;
+    std::vector<TracingDomainsGroupDesc> m_groups;
+    std::string m_builtin_domains_path;
+    std::string m_user_domains_path;
+};
+
+// One custom trace provider.
+class TracingProviderDesc : public IJsonSerializable
+{
+public:
+    TracingProviderDesc() = default;
+    TracingProviderDesc(const TracingProviderDesc&) = default;
+    TracingProviderDesc& operator=(const TracingProviderDesc&) = default;
+
+    bool Read(const rapidjson::Value& value, const rapidjson::Value* name) override;
+    bool Write(rapidjson::Value& jparent, rapidjson::Document& jdoc) override;
+
+    bool operator==(const TracingProviderDesc& other) const;
+    bool operator!=(const TracingProviderDesc& other) const { return !(*this == other); }
+
+    std::string m_name;
+    uint64_t m_mask = std::numeric_limits<uint64_t>::max();
+    std::vector<uint32_t> m_task; // ascending, without duplicates
+    bool m_enabled = false;
+};
+
+// The custom providers, with unique names.
+class TracingProvidersDesc : public IJsonSerializable
+{
+public:
+    // jval is the array of providers; a provider of a name already held replaces it in place.
+    bool Read(const rapidjson::Value& value, const rapidjson::Value* name) override;
+    // Appends the providers to the array jparent.
+    bool Write(rapidjson::Value& jparent, rapidjson::Document& jdoc) override;
+
+    bool operator==(const TracingProvidersDesc& other) const { return m_providers == other.m_providers; }
+    bool operator!=(const TracingProvidersDesc& other) const { return !(*this == other); }
+
+    std::vector<TracingProviderDesc> m_providers;
+};
+
+// The tracing chapter under "tracing_settings".
+class TracingSettingsDesc : public IJsonSerializable
+{
+public:
+    TracingSettingsDesc() = default;
+    TracingSettingsDesc(const TracingSettingsDesc&) = default;
+    TracingSettingsDesc& operator=(const TracingSettingsDesc&) = default;
+
+    bool Read(const rapidjson::Value& value, const rapidjson::Value* name) override;
+    bool Write(rapidjson::Value& jparent, rapidjson::Document& jdoc) override;
+
+    // The custom providers take part, so that an edit of only the providers is seen.
+    bool operator==(const TracingSettingsDesc& other) const;
+    bool operator!=(const TracingSettingsDesc& other) const { return !(*this == other); }
+
+    bool IsDefault() const;
+    // The scalars and the providers back to their defaults, the root group emptied (its name and paths
+    // stay).
+    void SetDefaults();
+
+    bool m_capture_application_startup = false;
+    int32_t m_trace_duration = 5;
+    bool m_capture_gpu_context = false;
+    bool m_capture_parallel_execution = false;
+    bool m_trace_system_view = true;
+    TracingDomainsGroupDesc m_tracing_domains;
+    TracingProvidersDesc m_custom_providers;
+};
+} // namespace Vigilo
+} // namespace ZOV
