@@ -1,11 +1,31 @@
 #include "Utils/Logging/CLog.h"
 
+#include "Utils/Logging/LogFiles.h"
+#include "Utils/Logging/PathLock.h"
 #include "Utils/Threads/ThreadName.h"
+#include "Utils/Utils/OsUtils.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace
 {
+constexpr uint64_t kMegabyte = 1048576;
+constexpr uint64_t kFileCap = 104857600; // 100 MiB, whatever the budget
+constexpr const char kSeparator[] = "----------";
+
+// The logger the flush hook flushes.
+std::atomic<CLog*> g_currentLogger{nullptr};
+// Cleared the first time a line is discarded for want of a folder.
+std::atomic<bool> g_noticePending{true};
+
 int64_t MonotonicNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -17,15 +37,41 @@ const char* OrEmpty(const char* text)
 {
     return text != nullptr ? text : "";
 }
+
+// Replaces every occurrence of a non-empty text, scanning on after each inserted replacement.
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
+{
+    if (what.empty())
+        return;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+uint64_t Megabytes(uint64_t megabytes)
+{
+    return megabytes > std::numeric_limits<uint64_t>::max() / kMegabyte ? std::numeric_limits<uint64_t>::max()
+                                                                        : megabytes * kMegabyte;
+}
+
+const std::string& SourceRoot()
+{
+    static const std::string s_root = OS_UTILS::GetFullPath(ZOV_SOURCE_ROOT);
+    return s_root;
+}
 } // namespace
 
 CLog::CLog() : m_startTime(MonotonicNanoseconds())
 {
+    g_currentLogger.store(this);
+    OS_UTILS::RegisterFlushHook(&CLog::FlushCurrentLogger);
     Start();
 }
 
 CLog::~CLog()
 {
+    OS_UTILS::UnregisterFlushHook(&CLog::FlushCurrentLogger);
+    CLog* self = this;
+    g_currentLogger.compare_exchange_strong(self, nullptr);
     m_stop.store(true, std::memory_order_release);
     if (IsRunning())
     {
@@ -34,9 +80,11 @@ CLog::~CLog()
     }
     try
     {
-        // Drains what the writer could not: it never started, or it ended early.
+        // Drains what the writer could not: it never started.
         Flush();
         Flush();
+        CScopedLock lock(m_lock);
+        CloseLogFile();
     }
     catch (const std::exception&)
     {
@@ -46,7 +94,17 @@ CLog::~CLog()
 CLogInterface& CLog::SetFolder(const std::string& folder)
 {
     CScopedLock lock(m_lock);
-    m_folder = folder;
+    std::string normalised = folder;
+    std::replace(normalised.begin(), normalised.end(), '\\', '/');
+    if (!normalised.empty() && normalised.back() != '/')
+        normalised += '/';
+    if (normalised != m_folder)
+        CloseLogFile(); // closed and renamed in its own folder
+    m_folder = normalised;
+    if (m_folder.empty())
+        return *this; // no folder: lines are discarded again
+    OS_UTILS::CreateDirectoryTree(m_folder);
+    UnderFolderLock([this] { ReadSourceFilter(); });
     return *this;
 }
 
@@ -118,7 +176,8 @@ void CLog::FillRecord(LogRecord& record, CallSiteFlag* flag, const char* compone
 void CLog::Flush()
 {
     std::lock_guard<std::mutex> flushing(m_flushMutex);
-    m_rings.Drain([this](LogRecord& record) {
+    size_t lines = 0;
+    m_rings.Drain([&](LogRecord& record) {
         if (IsDisabled(record))
         {
             if (record.m_p_flag != nullptr)
@@ -126,8 +185,207 @@ void CLog::Flush()
                                        std::memory_order_relaxed);
             return;
         }
-        WriteRecord(record);
+        if (WriteLine(FormatRecord(record, m_locationCache, m_startTime)))
+            ++lines;
     });
+    if (lines != 0)
+        return;
+    // Idle: pick up edits of the filter file.
+    CScopedLock lock(m_lock);
+    if (!m_folder.empty())
+        UnderFolderLock([this] { ReadSourceFilter(); });
+}
+
+std::string CLog::FormatRecord(const LogRecord& record, std::map<std::string, std::string>& locationCache,
+                               int64_t startTime)
+{
+    auto location = locationCache.find(record.m_file);
+    if (location == locationCache.end())
+        location = locationCache.emplace(record.m_file, Location(record.m_file)).first;
+    // Microseconds in integer arithmetic first, as the column always had it.
+    const double seconds = static_cast<double>((record.m_timestamp - startTime) / 1000) / 1000000.0;
+    // {fmt} formats without the C locale, so the seconds always have a decimal point.
+    return fmt::format("{}({}):\t{}\t{}\t{}\t0x{:X}\t{:.6f}\t{}\n", location->second,
+                       record.m_line.load(std::memory_order_acquire), record.m_function, record.m_component,
+                       record.m_kind, record.m_threadId, seconds, record.m_message);
+}
+
+std::string CLog::Location(const std::string& file)
+{
+    std::string location = OS_UTILS::GetFullPath(file);
+    ReplaceAll(location, SourceRoot(), ".");
+    return location;
+}
+
+uint64_t CLog::CloseThreshold(uint64_t megabytes)
+{
+    return std::min(Megabytes(megabytes) / 2, kFileCap);
+}
+
+bool CLog::WriteLine(const std::string& line)
+{
+    CScopedLock lock(m_lock);
+    if (m_folder.empty())
+    {
+        if (g_noticePending.exchange(false))
+            std::fputs("...Logger is not initialized (call CLogInterface::GetInstance().SetFolder(...)). Dumping "
+                       "logs to output...\n",
+                       stderr);
+        return true;
+    }
+    std::string text;
+    if (m_descriptor < 0)
+    {
+        UnderFolderLock([this] {
+            DeleteOldFiles(Megabytes(m_maxSize.load(std::memory_order_relaxed)), "*.tsv");
+            ReadSourceFilter();
+            OpenLogFile();
+        });
+        if (m_descriptor < 0)
+            return false; // tried again with the next line
+        text = kHeader;
+    }
+    text += line;
+    if (!LogFiles::WriteAll(m_descriptor, text))
+        return false;
+    m_bytesWritten += text.size();
+    if (m_bytesWritten > CloseThreshold(m_maxSize.load(std::memory_order_relaxed)))
+        CloseLogFile();
+    return true;
+}
+
+void CLog::OpenLogFile()
+{
+    std::string name = LogFiles::FileNameForNow();
+    m_descriptor = LogFiles::CreateLogFile(m_folder, name);
+    m_fileName = m_descriptor >= 0 ? name : std::string();
+}
+
+void CLog::CloseLogFile()
+{
+    if (m_descriptor < 0)
+        return;
+    LogFiles::CloseLogFile(m_descriptor);
+    std::string closed = m_fileName;
+    ReplaceAll(closed, ".last.", ".");
+    LogFiles::RenameNoReplace(m_folder + m_fileName, m_folder + closed); // on failure the name stays
+    m_descriptor = -1;
+    m_bytesWritten = 0;
+    m_fileName.clear();
+    WriteSourceFilter();
+}
+
+std::string CLog::GetFileName()
+{
+    CScopedLock lock(m_lock);
+    return m_fileName;
+}
+
+void CLog::DeleteOldFiles(uint64_t budgetBytes, const std::string& pattern)
+{
+    CScopedLock lock(m_lock);
+    const std::string suffix = pattern.size() > 0 && pattern[0] == '*' ? pattern.substr(1) : pattern;
+    std::vector<LogFiles::FileInfo> files = LogFiles::ListFiles(m_folder, suffix);
+    uint64_t total = 0;
+    for (const LogFiles::FileInfo& file : files)
+        total += file.size;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const LogFiles::FileInfo& left, const LogFiles::FileInfo& right) { return left.time < right.time; });
+    for (const LogFiles::FileInfo& file : files)
+    {
+        if (total < budgetBytes)
+            break;
+        if (LogFiles::DeleteUnusedFile(file.path))
+            total -= file.size;
+    }
+}
+
+void CLog::ReadSourceFilter()
+{
+    std::ifstream file(m_folder + kFilterFileName);
+    if (!file)
+        return;
+    std::unordered_map<std::string, int32_t> read[SourceTableCount];
+    int section = -1;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // written on Windows
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '-')
+        {
+            ++section;
+            continue;
+        }
+        if (section < 0 || section >= SourceTableCount)
+            return; // a source outside the sections: the whole file is ignored
+        if (line[0] == '$')
+            read[section][line.substr(1)] = 1;
+        else
+            read[section][line] = 2;
+    }
+    bool changed = false;
+    for (int table = 0; table < SourceTableCount; ++table)
+    {
+        for (auto& [name, value] : m_sourceTables[table])
+        {
+            const auto found = read[table].find(name);
+            const int32_t fileValue = found != read[table].end() ? found->second : 0;
+            changed = changed || value != fileValue;
+            value = fileValue;
+        }
+        for (const auto& [name, value] : read[table])
+            changed = m_sourceTables[table].emplace(name, value).second || changed;
+    }
+    if (changed)
+        m_suppressionToken.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CLog::WriteSourceFilter()
+{
+    CScopedLock lock(m_lock);
+    if (m_folder.empty())
+        return;
+    UnderFolderLock([this] {
+        ReadSourceFilter(); // keeps edits made since the last read
+        std::ofstream file(m_folder + kFilterFileName, std::ios::trunc);
+        if (!file)
+            return;
+        file << "#By default every source is not disabled, to disable it you need to uncomment the entrance\n"
+             << "#Please don't remove separators between sections\n";
+        for (const auto& table : m_sourceTables)
+        {
+            file << kSeparator << '\n';
+            for (const auto& [name, value] : table)
+                file << (value == 0 ? "#" : value == 1 ? "$" : "") << name << '\n';
+        }
+    });
+}
+
+template <class Step> bool CLog::UnderFolderLock(Step&& step)
+{
+    try
+    {
+        PathLock folderLock(m_folder, true);
+        step();
+        return true;
+    }
+    catch (const std::runtime_error&)
+    {
+        // The folder is gone: skip the step; the next round tries again.
+        return false;
+    }
+}
+
+void CLog::FlushCurrentLogger()
+{
+    if (CLog* log = g_currentLogger.load())
+    {
+        log->Flush();
+        log->Flush();
+    }
 }
 
 void CLog::SetSourceValue(SourceTable table, const std::string& text, int32_t value)
@@ -158,20 +416,29 @@ std::optional<int32_t> CLog::GetSourceValue(SourceTable table, const std::string
 void CLog::Run()
 {
     SetThreadName("Logger");
-    try
+    while (!m_stop.load(std::memory_order_acquire))
     {
-        while (!m_stop.load(std::memory_order_acquire))
+        try
         {
-            WaitForWakeUp();
+            if (!WaitForWakeUp())
+                WriteSourceFilter();
             Flush();
         }
-        // The first drains the ring producers used last, the second the one late producers may have used.
-        Flush();
-        Flush();
+        catch (const std::exception&)
+        {
+            // Out of memory while writing: this round's records are dropped; the next round goes on.
+        }
     }
-    catch (const std::exception&)
+    // The first drains the ring producers used last, the second the one late producers may have used.
+    for (int i = 0; i < 2; ++i)
     {
-        m_stop.store(true, std::memory_order_release);
+        try
+        {
+            Flush();
+        }
+        catch (const std::exception&)
+        {
+        }
     }
 }
 
@@ -206,10 +473,4 @@ bool CLog::IsDisabled(const LogRecord& record)
             return true;
     }
     return false;
-}
-
-bool CLog::WriteRecord(const LogRecord&)
-{
-    // Without a log folder the line is discarded and counts as written.
-    return true;
 }

@@ -9,18 +9,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
 // The shared logger: producers fill records in the active ring; the writer thread "Logger" drains the
-// other one every 500 ms, or as soon as the producers' ring is half full.
+// other one every 500 ms, or as soon as the producers' ring is half full, into tab-separated log files
+// in the log folder, and keeps the filter file "disabled.lgs" there in step with the source tables.
 class CLog final : public CLogInterface, public CThreadObject
 {
 public:
-    // Starts the writer thread.
+    // Becomes the logger the flush hook flushes and starts the writer thread.
     CLog();
-    // Stops the writer, which drains both rings first.
+    // Stops the writer, which drains both rings first, then closes the log file.
     ~CLog() override;
 
     CLogInterface& SetFolder(const std::string& folder) override;
@@ -42,6 +44,22 @@ public:
     // call sites are suppressed until the token changes. Calls are serialised with the writer's.
     void Flush();
 
+    // One log line: location, "(line):", function, component, kind, thread id, seconds since start,
+    // message, each followed by a tab but the message, which ends the line.
+    static std::string FormatRecord(const LogRecord& record, std::map<std::string, std::string>& locationCache,
+                                    int64_t startTime);
+    // The record's source path made full, with the source root's full path replaced by ".".
+    static std::string Location(const std::string& file);
+    // Size of the current file above which it is closed: half the budget, at most 100 MiB.
+    static uint64_t CloseThreshold(uint64_t megabytes);
+    // Deletes the oldest files of the folder whose names end like the pattern ("*.tsv") while they
+    // total at least the budget; a file another writer holds open is skipped.
+    void DeleteOldFiles(uint64_t budgetBytes, const std::string& pattern);
+    // Merges the filter file into the source tables, then rewrites it.
+    void WriteSourceFilter();
+    // The name of the open log file (without folder); empty when none is open.
+    std::string GetFileName();
+
     // Sets a source's value; a change releases every suppressed call site (the token moves on).
     void SetSourceValue(SourceTable table, const std::string& text, int32_t value);
     // The value of a source the logger has met, or none.
@@ -53,6 +71,8 @@ public:
     size_t PendingRecords() const { return m_rings.ActiveUsed(); }
 
     static constexpr std::chrono::milliseconds kWakeUpPeriod{500};
+    static constexpr const char* kHeader = "location\tfunction\tcomponent\tkind\tthread\ttimestamp\tmessage\n";
+    static constexpr const char* kFilterFileName = "disabled.lgs";
 
 protected:
     void Run() override;
@@ -62,8 +82,18 @@ private:
     bool WaitForWakeUp();
     void SignalWakeUp();
     bool IsDisabled(const LogRecord& record);
-    // Writes one record as a line; true when it was written or discarded for want of a folder.
-    bool WriteRecord(const LogRecord& record);
+    // Writes the line to the current file, opening one first; true when written or discarded for want
+    // of a folder. Rotates the file once it passes the threshold.
+    bool WriteLine(const std::string& line);
+    // The following run with the logger's lock held.
+    void OpenLogFile();
+    void CloseLogFile();
+    // Reads "disabled.lgs" into the source tables; a change moves the suppression token on.
+    void ReadSourceFilter();
+    // Runs the step under the folder's lock; false when the folder vanished (the step is skipped).
+    template <class Step> bool UnderFolderLock(Step&& step);
+
+    static void FlushCurrentLogger();
 
     LogRecordRings m_rings;
     std::mutex m_wakeUpMutex;
@@ -74,6 +104,10 @@ private:
     CCriticalSection m_lock{1000};
     std::atomic<int32_t> m_suppressionToken{1};
     std::atomic<bool> m_stop{false};
+    int m_descriptor = -1; // none open
+    uint64_t m_bytesWritten = 0;
+    std::string m_fileName;
+    std::map<std::string, std::string> m_locationCache; // writer only
     const int64_t m_startTime;
     std::mutex m_flushMutex;
 };

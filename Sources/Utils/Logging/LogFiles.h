@@ -1,0 +1,38 @@
+#pragma once
+
+// The log writer's file operations, one thin layer over the platform.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace LogFiles
+{
+struct FileInfo
+{
+    std::string path;
+    uint64_t size = 0;
+    int64_t time = 0; // seconds; what orders files from the oldest
+};
+
+// "%Y-%m-%d_%H.%M.%S_%%d.last.tsv" of the local time, in which "%d" takes the milliseconds.
+std::string FormatFileName(const std::tm& localTime, int milliseconds);
+// The name for a file opened now.
+std::string FileNameForNow();
+
+// Creates folder + name write-only and read-only for others, never replacing a file: on a clash (or when
+// the closed name of the candidate exists) the next free name is taken and stored into name. The file
+// is held with a shared lock while open, so clean-up of another process leaves it alone. -1 on failure.
+int CreateLogFile(const std::string& folder, std::string& name);
+// One write call (repeated only for what a short write left over).
+bool WriteAll(int descriptor, const std::string& text);
+void CloseLogFile(int descriptor);
+// Renames without replacing an existing file.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// The regular files of the folder whose names end with the suffix, in listing order.
+std::vector<FileInfo> ListFiles(const std::string& folder, const std::string& suffix);
+// Deletes the file unless a writer holds it open; true when it is gone.
+bool DeleteUnusedFile(const std::string& path);
+} // namespace LogFiles
