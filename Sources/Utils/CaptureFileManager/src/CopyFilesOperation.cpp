@@ -96,8 +96,10 @@ bool CopyFilesOperation::RunNextFile()
     const std::string& file = m_files[m_current];
     m_chunk.name = m_writeThrough ? file : m_os.JoinPath(m_destinationFolder.c_str(), file.c_str());
     m_source.clear();
-    if (!CaptureFilesStorage::OpenCaptureStream(m_source, m_os.JoinPath(m_sourceFolder.c_str(), file.c_str()),
-                                                false))
+    // Only a regular file is opened: opening a FIFO would block the storage thread.
+    const std::string sourcePath = m_os.JoinPath(m_sourceFolder.c_str(), file.c_str());
+    if (!m_os.IsFile(sourcePath.c_str()) ||
+        !CaptureFilesStorage::OpenCaptureStream(m_source, sourcePath, false))
         return Fail(StorageError::OpenFailed);
     ++m_current;
     m_state = FirstChunk;

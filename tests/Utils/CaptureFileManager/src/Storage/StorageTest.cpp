@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using CaptureFilesStorage::StorageFile;
 using StorageTest::Exists;
 using StorageTest::kTestFolderKind;
@@ -395,6 +397,15 @@ TEST_F(StorageFixture, CopyRefusals)
     EXPECT_THAT(Take(), ElementsAre("Error(1,8)", "Cancelled(1)", "Error(2,7)", "Cancelled(2)", "Error(3,3)",
                                     "Cancelled(3)", "Error(4,1)", "Cancelled(4)"));
     EXPECT_EQ(ZovTest::ReadFile(m_outside / "a.tcap"), "theirs");
+}
+
+TEST_F(StorageFixture, CopyRefusesAFileThatIsNotARegularFileInsteadOfBlocking)
+{
+    m_dir.MakeDir("t.tdir");
+    ASSERT_EQ(::mkfifo((m_dir / "t.tdir/pipe").c_str(), 0600), 0);
+    m_storage->CopyCapture(1, StorageFile{"t.tdir", "", 0, 0, 0, kTestFolderKind}, m_outside.Path());
+    Pump();
+    EXPECT_THAT(Take(), ElementsAre("Error(1,3)", "Cancelled(1)"));
 }
 
 TEST_F(StorageFixture, CancelMidCopyRemovesOnlyWhatTheCopyCreated)
