@@ -17,8 +17,8 @@ constexpr uint16_t kSystemInfoChunkSubtype = 0x0101;
 // Data of a system-information chunk: byte count, UTF-16LE label, byte count, UTF-16LE report.
 Bytes SystemInfoChunkData(const std::u16string& label, const std::u16string& report);
 
-// A report with every field the system-information reader fills: device "Sample PC", gpu "Adapter B",
-// resolution 1920 x 1080.
+// A report with every field the system-information reader fills: device "Sample PC", gpu
+// "Adapter B (0x1B2C)" (the active one of two), resolution 1920 x 1080.
 std::u16string SampleSystemInfo();
 
 struct DxChunk
@@ -44,7 +44,9 @@ struct DxFrame
 };
 
 // A Direct3D 11 frame with a system-information chunk (SampleSystemInfo) and a 64 x 32 BMP thumbnail
-// of 32 bits a pixel. SampleLegacyDxFrame is the same with the version text "DX10".
+// of 32 bits a pixel (CoordinateRows). Its stats: device "Sample PC", gpu "Adapter B (0x1B2C)", api
+// "DirectX 11", application "Sample.exe", 1920 x 1080, thumbnail 400 x 200, size the file's length.
+// SampleLegacyDxFrame is the same with the version text "DX10" (api "DirectX 10", kind 256).
 DxFrame SampleDx11Frame();
 DxFrame SampleLegacyDxFrame();
 Bytes DxFrameBytes(const DxFrame& frame);
@@ -67,7 +69,8 @@ struct Dx12Frame
     uint32_t signature = 0xD12;
 };
 
-// A Direct3D 12 frame with a 48 x 27 TGA thumbnail of 32 bits a pixel.
+// A Direct3D 12 frame with a 48 x 27 TGA thumbnail of 32 bits a pixel. Its stats: the four texts above,
+// 2560 x 1440, thumbnail 400 x 225.
 Dx12Frame SampleDx12Frame();
 Bytes Dx12FrameBytes(const Dx12Frame& frame);
 
