@@ -211,6 +211,22 @@ TEST(DxFrameStatsTest, HeaderTextsAndMissingChunks)
     }
 }
 
+TEST(DxFrameStatsTest, ThumbnailIsReadAfterAWalkThatRanIntoTheEndOfTheFile)
+{
+    // The BMP is stored as chunk data before the table; the table claims one entry more than the file
+    // holds, so the walk stops at the end of the file.
+    DxFrame frame;
+    frame.chunks.push_back({0x0100, 0x0001, ZovTest::BmpImage(8, 4, 24, ZovTest::CoordinateRows(8, 4, 3))});
+    frame.chunkCount = 2;
+    frame.thumbnailOffset = 296;
+    FileStats stats;
+    ASSERT_EQ(Parse(ZovTest::DxFrameBytes(frame), stats), StorageError::Ok);
+    ASSERT_TRUE(stats.thumbnail);
+    EXPECT_EQ(stats.thumbnailWidth, 400);
+    EXPECT_EQ(stats.thumbnailHeight, 200);
+    EXPECT_EQ(ZovTest::ThumbnailPixel(stats, 199, 0), 0xFF5A0000u);
+}
+
 TEST(DxFrameStatsTest, WithoutSystemInformationOrThumbnail)
 {
     DxFrame frame;
