@@ -517,3 +517,62 @@ TEST(LogFolder, TwoProcessesShareOneFolder)
     ASSERT_GE(filter.size(), 6u);
     EXPECT_EQ(std::count(filter.begin(), filter.end(), "----------"), 4);
 }
+
+TEST(PathLock, ExcludesASecondHolderUntilReleased)
+{
+    ZovTest::TempDir dir;
+    const std::string paths[] = {dir.Path(), dir.WriteFile("locked.file", "x")};
+    for (const std::string& path : paths)
+    {
+        auto first = std::make_unique<PathLock>(path, true);
+        ASSERT_TRUE(first->IsLocked()) << path;
+        std::atomic<bool> entered{false};
+        std::thread other([&] {
+            PathLock second(path, true);
+            entered = second.IsLocked();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(entered.load()) << path;
+        first.reset();
+        other.join();
+        EXPECT_TRUE(entered.load()) << path;
+    }
+}
+
+TEST(PathLock, MissingPathIsAnInvalidArgument)
+{
+    ZovTest::TempDir dir;
+    try
+    {
+        PathLock lock(dir / "missing", true);
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Invalid argument");
+    }
+    PathLock unlocked(dir.Path(), false);
+    EXPECT_FALSE(unlocked.IsLocked());
+    unlocked.Lock();
+    unlocked.Lock(); // already held: nothing
+    EXPECT_TRUE(unlocked.IsLocked());
+    unlocked.Unlock();
+    EXPECT_FALSE(unlocked.IsLocked());
+}
+
+TEST(LogFolder, EmptyFolderUnsetsItAndLinesAreDiscardedAgain)
+{
+    ZovTest::TempDir dir;
+    CallSiteFlag flag{0};
+    auto log = std::make_unique<CLog>();
+    log->SetFolder(dir.Path());
+    Produce(*log, flag, 1, "kept ");
+    log->Flush();
+    log->SetFolder(""); // closes the open file in its folder
+    EXPECT_EQ(log->GetFolder(), "");
+    Produce(*log, flag, 1, "discarded ");
+    log->Flush();
+    log.reset();
+    EXPECT_EQ(LoggedMessages(dir.Path()), std::vector<std::string>{"kept 0"});
+    EXPECT_EQ(LogFileNames(dir.Path())[0].find(".last."), std::string::npos);
+}
