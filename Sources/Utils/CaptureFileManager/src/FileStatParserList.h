@@ -12,6 +12,8 @@
 // with a LoadTimeRegistration (a static object in the module), and the first use of the list or of any
 // parser accessor constructs the registered parsers slot by slot. Parsers of later modules construct
 // themselves on the first call of their accessor (ProcessWideParser) and go in front of the others.
+// A module of a static library (and so its registration) is linked only when something calls into it:
+// the local storage calls every parser's accessor for that reason.
 class FileStatParserList
 {
 public:
