@@ -1,0 +1,588 @@
+#include "Utils/QT/Oriscope/FilePresenter.h"
+
+#include "Utils/CaptureFileManager/src/CaptureKind.h"
+#include "Utils/CaptureFileManager/src/StorageError.h"
+#include "Utils/Logging/Log.h"
+#include "Utils/QT/BasePresenters/BaseSettings.h"
+#include "Utils/QT/IconUtils/IconImageProvider.h"
+#include "Utils/QT/Oriscope/ApiInfo.h"
+#include "Utils/QT/Oriscope/DirectoryListPresenter.h"
+#include "Utils/QT/Oriscope/DirectoryPresenter.h"
+#include "Utils/QT/Oriscope/FileListPresenter.h"
+#include "Utils/QT/Oriscope/IFileErrorHandler.h"
+#include "Utils/QT/Oriscope/IFileOpener.h"
+
+#include <QQmlEngine>
+
+#include <array>
+
+namespace ZOV
+{
+namespace
+{
+const QString& NotAvailable()
+{
+    static const QString s_text = QStringLiteral("N/A");
+    return s_text;
+}
+
+QString OrNotAvailable(const std::string& text)
+{
+    return text.empty() ? NotAvailable() : QString::fromStdString(text);
+}
+
+enum MetadataRow
+{
+    NameRow,
+    ApiRow,
+    ResolutionRow,
+    DeviceRow,
+    GpuRow,
+    MetadataRowCount
+};
+
+const std::array<QString, MetadataRowCount>& MetadataLabels()
+{
+    static const std::array<QString, MetadataRowCount> s_labels = {
+        QStringLiteral("Name: "), QStringLiteral("API: "), QStringLiteral("Resolution: "),
+        QStringLiteral("Device: "), QStringLiteral("GPU: ")};
+    return s_labels;
+}
+
+// A name that stays inside the capture's folder.
+bool IsSafeFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String(".."));
+}
+} // namespace
+
+FileMetadataRecord::FileMetadataRecord(const QString& name, const QString& value, bool read_only)
+    : BaseListItem(nullptr), m_name(name), m_is_read_only(read_only), m_value(value)
+{
+}
+
+void FileMetadataRecord::requestValueChange(QString new_value)
+{
+    if (!ZOV_CHECK(!m_is_read_only))
+        return;
+    if (new_value != m_value)
+        emit valueChangeRequested(new_value);
+}
+
+CaptureFilesStorage::IFile* FileListener::ConnectedFile() const
+{
+    return static_cast<CaptureFilesStorage::IFile*>(m_source);
+}
+
+void FileListener::OnDisconnected(gear_box::Source<CaptureFilesStorage::IFileListener>* source)
+{
+    OnFileDisconnected(static_cast<CaptureFilesStorage::IFile*>(source));
+}
+
+CaptureFilesStorage::IProgress* ProgressListener::ConnectedRequest() const
+{
+    return static_cast<CaptureFilesStorage::IProgress*>(m_source);
+}
+
+void ProgressListener::ConnectTo(CaptureFilesStorage::IProgress* request)
+{
+    request->Connect(this);
+}
+
+void ProgressListener::Disconnect()
+{
+    if (m_source != nullptr)
+        m_source->Disconnect(this);
+}
+
+void ProgressListener::OnDisconnected(gear_box::Source<CaptureFilesStorage::IProgressListener>* source)
+{
+    OnRequestDisconnected(static_cast<CaptureFilesStorage::IProgress*>(source));
+}
+
+OpenFileProgressPresenter::OpenFileProgressPresenter(QObject* parent) : BaseProgressPresenter(parent)
+{
+}
+
+OpenFileProgressPresenter::~OpenFileProgressPresenter()
+{
+    m_p_request = nullptr;
+    Disconnect();
+}
+
+bool OpenFileProgressPresenter::isMeasurable() const
+{
+    return m_p_request != nullptr && m_p_request->IsMeasurable();
+}
+
+void OpenFileProgressPresenter::StartProgress(CaptureFilesStorage::IProgress* p_request, const QString& title)
+{
+    if (!ZOV_CHECK(p_request))
+        return;
+    m_p_request = p_request;
+    ConnectTo(p_request);
+    emit isMeasurableChanged(p_request->IsMeasurable());
+    SetProgressName(title);
+    SetProgressActive(true);
+}
+
+void OpenFileProgressPresenter::ResetProgress()
+{
+    SetProgressActive(false);
+    SetProgress(0.0f);
+    SetProgressName(QString());
+    m_p_request = nullptr;
+    Disconnect();
+}
+
+void OpenFileProgressPresenter::CancelProgress()
+{
+    if (m_p_request != nullptr)
+        m_p_request->Cancel();
+}
+
+void OpenFileProgressPresenter::OnCaptureFileProgress(float progress)
+{
+    if (!isProgressActive() && progress > 0.0f)
+        SetProgressActive(true);
+    SetProgress(progress);
+}
+
+void OpenFileProgressPresenter::OnCaptureFileProgressCanceled()
+{
+    SetProgressActive(false);
+    ResetProgress();
+}
+
+void OpenFileProgressPresenter::OnCaptureFileProgressError(uint32_t /*code*/)
+{
+    ResetProgress();
+}
+
+void OpenFileProgressPresenter::OnCaptureFileProgressCompleted()
+{
+    ResetProgress();
+}
+
+// A request that went away without an end event leaves nothing to show.
+void OpenFileProgressPresenter::OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request)
+{
+    if (p_request == nullptr || p_request != m_p_request)
+        return;
+    m_p_request = nullptr;
+    SetProgressActive(false);
+    SetProgress(0.0f);
+    SetProgressName(QString());
+}
+
+FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::string& folder_path,
+                             FileListPresenter* p_file_list, std::nullptr_t)
+    : BaseListItem(nullptr), m_p_file(p_file), m_folder_path(QString::fromStdString(folder_path)),
+      m_sp_progress_presenter(std::make_shared<OpenFileProgressPresenter>()), m_p_file_list(p_file_list)
+{
+    QQmlEngine::setObjectOwnership(m_sp_progress_presenter.get(), QQmlEngine::CppOwnership);
+    m_is_new = m_p_file_list != nullptr && m_p_file_list->IsInitialized();
+    if (m_p_file != nullptr)
+    {
+        m_file_name = QString::fromUtf8(m_p_file->GetName());
+        m_p_file->Connect(static_cast<FileListener*>(this));
+    }
+    UpdateFormat();
+    LoadStats();
+    if (m_p_file_list != nullptr && m_p_file_list->GetSettings() != nullptr)
+        m_is_pinned = m_p_file_list->GetSettings()->pinnedFiles().contains(GetPinnedKey());
+    DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    DirectoryListPresenter* p_owner = p_directory != nullptr ? p_directory->GetOwner() : nullptr;
+    if (p_owner != nullptr)
+        connect(m_sp_progress_presenter.get(), &BaseProgressPresenter::isProgressActiveChanged, p_owner,
+                &DirectoryListPresenter::SetFileOpenInProgress);
+}
+
+FilePresenter::~FilePresenter() = default;
+
+FilePresenter::FileFormat FilePresenter::FormatFromKind(uint32_t kind)
+{
+    using namespace CaptureFilesStorage::CaptureKind;
+    switch (kind & ParserBits)
+    {
+    case DxFrame:
+    case GlesFrame:
+    case Dx12Frame:
+    case LegacyDxFrame:
+        return Frame;
+    case Trace:
+        return (kind & SystemTrace) != 0 ? TraceSystem : TraceApp;
+    case CaptureFilesStorage::CaptureKind::Stream:
+        return Stream;
+    default:
+        return Unknown;
+    }
+}
+
+uint32_t FilePresenter::GetKind() const
+{
+    if (m_p_file != nullptr)
+        m_kind = m_p_file->GetKind();
+    return m_kind;
+}
+
+int64_t FilePresenter::GetCreationTime() const
+{
+    if (m_p_file != nullptr)
+        m_creation_time = m_p_file->GetCreationTime();
+    return m_creation_time;
+}
+
+QString FilePresenter::fileName() const
+{
+    if (m_p_file != nullptr)
+        m_file_name = QString::fromUtf8(m_p_file->GetName());
+    return m_file_name;
+}
+
+QString FilePresenter::GetFilePath() const
+{
+    QString path = m_folder_path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + fileName();
+}
+
+QString FilePresenter::GetPinnedKey() const
+{
+    QString key;
+    const DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    if (p_directory != nullptr)
+    {
+        key = p_directory->path();
+        if (p_directory->IsRemote())
+            key += QLatin1Char('/') + p_directory->GetRemoteName();
+    }
+    return key + QLatin1Char('/') + fileName();
+}
+
+QString FilePresenter::GetApiText() const
+{
+    return OrNotAvailable(m_stats.api);
+}
+
+QString FilePresenter::GetDeviceText() const
+{
+    return OrNotAvailable(m_stats.device);
+}
+
+QStringList FilePresenter::GetGpuNames() const
+{
+    return QString::fromStdString(m_stats.gpu).split(QLatin1Char('/'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QString FilePresenter::GetResolution() const
+{
+    if (m_stats.width == 0 || m_stats.height == 0)
+        return NotAvailable();
+    return QStringLiteral("%1x%2").arg(m_stats.width).arg(m_stats.height);
+}
+
+QString FilePresenter::formattedApiName() const
+{
+    const ApiInfo api_info = ParseApiInfo(GetApiText().toStdString());
+    return QString::fromStdString(FormatApiName(api_info, api_info.kind == ApiInfo::DirectX, false));
+}
+
+void FilePresenter::LoadStats()
+{
+    if (m_p_file != nullptr)
+        m_p_file->LoadStats();
+}
+
+void FilePresenter::UpdateCanOpenFile()
+{
+    QString incompatibility;
+    const std::shared_ptr<IFileOpener> sp_opener =
+        m_p_file_list != nullptr ? m_p_file_list->GetFileOpener() : std::shared_ptr<IFileOpener>();
+    if (sp_opener != nullptr)
+        incompatibility = sp_opener->CheckFile(this);
+    if (incompatibility == m_incompatibility)
+        return;
+    m_incompatibility = incompatibility;
+    emit incompatibilityChanged(m_incompatibility);
+}
+
+BaseListModel::Items FilePresenter::BuildMetadataRecords()
+{
+    const auto& labels = MetadataLabels();
+    const bool has_picture = m_format == Unknown || m_format == Frame || m_format == Stream;
+    BaseListModel::Items records;
+    auto sp_name = std::make_shared<FileMetadataRecord>(labels[NameRow], fileName(), false);
+    connect(sp_name.get(), &FileMetadataRecord::valueChangeRequested, this, &FilePresenter::RenameFile);
+    records.push_back(sp_name);
+    records.push_back(std::make_shared<FileMetadataRecord>(labels[ApiRow], GetApiText()));
+    if (has_picture)
+        records.push_back(std::make_shared<FileMetadataRecord>(labels[ResolutionRow], GetResolution()));
+    records.push_back(std::make_shared<FileMetadataRecord>(labels[DeviceRow], GetDeviceText()));
+    if (has_picture)
+    {
+        const QString gpu = GetGpuNames().value(0);
+        records.push_back(
+            std::make_shared<FileMetadataRecord>(labels[GpuRow], gpu.isEmpty() ? NotAvailable() : gpu));
+    }
+    return records;
+}
+
+std::shared_ptr<BaseListModel> FilePresenter::GetMetadata()
+{
+    if (std::shared_ptr<BaseListModel> sp_model = m_wp_metadata.lock())
+        return sp_model;
+    auto sp_model = std::make_shared<BaseListModel>(nullptr, true);
+    QQmlEngine::setObjectOwnership(sp_model.get(), QQmlEngine::CppOwnership);
+    sp_model->InitRoles(FileMetadataRecord::staticMetaObject);
+    sp_model->SetItems(BuildMetadataRecords());
+    m_wp_metadata = sp_model;
+    return sp_model;
+}
+
+void FilePresenter::UpdateMetadata()
+{
+    if (std::shared_ptr<BaseListModel> sp_model = m_wp_metadata.lock())
+        sp_model->SetItems(BuildMetadataRecords());
+}
+
+// The image id is the pinned key, unique per capture across folders and targets; the URL carries it
+// percent-encoded so that "#", "?" and "%" in names survive.
+void FilePresenter::UpdateThumbnail()
+{
+    IconImageProvider* p_provider = m_p_file_list != nullptr ? m_p_file_list->GetIconProvider() : nullptr;
+    const bool has_pixels = m_stats.thumbnailBegin != nullptr && m_stats.thumbnailBegin < m_stats.thumbnailEnd;
+    if (p_provider != nullptr && has_pixels)
+    {
+        const QString id = GetPinnedKey() + QStringLiteral("_thumb");
+        ImageData image;
+        image.width = m_stats.thumbnailWidth;
+        image.height = m_stats.thumbnailHeight;
+        image.pixels.owner = m_stats.thumbnail;
+        image.pixels.begin = m_stats.thumbnailBegin;
+        image.pixels.end = m_stats.thumbnailEnd;
+        if (!p_provider->SetImage(id, image).isEmpty())
+        {
+            m_image_source = QUrl(QStringLiteral("image://ICN/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+            return;
+        }
+    }
+    m_image_source = QUrl();
+}
+
+void FilePresenter::UpdateFormat()
+{
+    const FileFormat format = FormatFromKind(GetKind());
+    if (format == m_format)
+        return;
+    m_format = format;
+    emit formatChanged(m_format);
+}
+
+void FilePresenter::SetPinned(bool pinned, bool refresh_list)
+{
+    if (pinned == m_is_pinned)
+        return;
+    m_is_pinned = pinned;
+    BaseSettings* p_settings = m_p_file_list != nullptr ? m_p_file_list->GetSettings() : nullptr;
+    if (p_settings != nullptr)
+        p_settings->updatePinnedFile(GetPinnedKey(), pinned);
+    if (refresh_list && m_p_file_list != nullptr)
+        m_p_file_list->RefreshSelection();
+    emit isPinnedChanged(m_is_pinned);
+}
+
+void FilePresenter::SetMarkedForDelete(bool marked)
+{
+    if (marked == m_is_marked_for_delete)
+        return;
+    m_is_marked_for_delete = marked;
+    emit isMarkedForDeleteChanged(m_is_marked_for_delete);
+}
+
+void FilePresenter::selectFile()
+{
+    if (m_p_file_list != nullptr)
+        m_p_file_list->SelectFile(this);
+}
+
+void FilePresenter::openFile()
+{
+    selectFile();
+    // One road at a time: a second open would leave the running request without a follower.
+    if (IsRequestRunning() || m_p_file == nullptr)
+        return;
+    const DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    if (p_directory == nullptr || !p_directory->IsRemote())
+    {
+        OpenWithFileOpener();
+        return;
+    }
+    CaptureFilesStorage::IProgress* p_copy_request = m_p_file->Fetch();
+    if (p_copy_request == nullptr)
+        return;
+    m_p_copy_request = p_copy_request;
+    m_sp_progress_presenter->StartProgress(p_copy_request, QStringLiteral("Copying"));
+    ConnectTo(p_copy_request);
+}
+
+void FilePresenter::OpenWithFileOpener()
+{
+    const std::shared_ptr<IFileOpener> sp_opener =
+        m_p_file_list != nullptr ? m_p_file_list->GetFileOpener() : std::shared_ptr<IFileOpener>();
+    if (sp_opener == nullptr)
+        return;
+    CaptureFilesStorage::IProgress* p_open_request = sp_opener->OpenFile(GetFilePath(), this);
+    if (p_open_request == nullptr)
+        return;
+    m_p_open_request = p_open_request;
+    m_sp_progress_presenter->StartProgress(p_open_request, QStringLiteral("Opening"));
+    ConnectTo(p_open_request);
+}
+
+void FilePresenter::deleteFile()
+{
+    if (!ZOV_CHECK(m_is_marked_for_delete))
+        return;
+    m_is_marked_for_delete = false;
+    emit isMarkedForDeleteChanged(false);
+    if (m_p_file != nullptr)
+        m_p_file->Delete();
+}
+
+void FilePresenter::RenameFile(QString new_name)
+{
+    if (m_p_file == nullptr)
+        return;
+    const QString file_name = fileName();
+    const int dot = file_name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : file_name.mid(dot);
+    if (new_name.isEmpty() || new_name == extension)
+        return;
+    if (!ZOV_CHECK(IsSafeFileName(new_name)))
+        return;
+    const QString target = new_name.contains(extension) ? new_name : new_name + extension;
+    m_p_file->Rename(target.toUtf8().constData());
+}
+
+void FilePresenter::OnStatsLoaded(const CaptureFilesStorage::FileStats& stats)
+{
+    m_is_stats_loaded = true;
+    UpdateFormat();
+    m_stats = stats;
+    UpdateCanOpenFile();
+    UpdateThumbnail();
+    if (!Emit(&IFileInfoCallback::OnStatsLoaded, static_cast<const CaptureFilesStorage::FileStats&>(m_stats)))
+        return;
+    UpdateMetadata();
+    emit fileStatsChanged();
+}
+
+void FilePresenter::OnError(uint32_t code)
+{
+    if (m_format != Unknown)
+    {
+        m_format = Unknown;
+        emit formatChanged(m_format);
+    }
+    if (code != CaptureFilesStorage::StorageError::OutdatedFormat)
+        return;
+    const QString incompatibility = QStringLiteral("Outdated file format. Recapture the file.");
+    if (incompatibility == m_incompatibility)
+        return;
+    m_incompatibility = incompatibility;
+    emit incompatibilityChanged(m_incompatibility);
+}
+
+void FilePresenter::OnRenamed()
+{
+    UpdateThumbnail();
+    UpdateMetadata();
+    emit fileStatsChanged();
+    DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    DirectoryListPresenter* p_owner = p_directory != nullptr ? p_directory->GetOwner() : nullptr;
+    if (p_owner != nullptr)
+        p_owner->Refresh();
+}
+
+void FilePresenter::OnChanged()
+{
+    LoadStats();
+}
+
+void FilePresenter::OnRemoved()
+{
+    ForgetFile();
+    if (m_p_file_list != nullptr)
+        m_p_file_list->RemoveFile(this);
+}
+
+// The file is gone: remember its entry for later reads and never touch it again.
+void FilePresenter::ForgetFile()
+{
+    if (m_p_file == nullptr)
+        return;
+    m_file_name = QString::fromUtf8(m_p_file->GetName());
+    m_kind = m_p_file->GetKind();
+    m_creation_time = m_p_file->GetCreationTime();
+    CaptureFilesStorage::IFile* p_file = m_p_file;
+    m_p_file = nullptr;
+    p_file->Disconnect(static_cast<FileListener*>(this));
+}
+
+void FilePresenter::OnFileDisconnected(CaptureFilesStorage::IFile* p_file)
+{
+    if (p_file != nullptr && p_file == m_p_file)
+        m_p_file = nullptr;
+}
+
+void FilePresenter::OnCaptureFileProgress(float /*progress*/)
+{
+}
+
+void FilePresenter::OnCaptureFileProgressCanceled()
+{
+    EndRequest(ConnectedRequest());
+}
+
+void FilePresenter::OnCaptureFileProgressError(uint32_t code)
+{
+    IFileErrorHandler* p_error_handler = m_p_file_list != nullptr ? m_p_file_list->GetErrorHandler() : nullptr;
+    if (ZOV_CHECK(p_error_handler))
+        p_error_handler->OnError(code);
+    EndRequest(ConnectedRequest());
+}
+
+// The request that reports is the one the listener is connected to.
+void FilePresenter::OnCaptureFileProgressCompleted()
+{
+    CaptureFilesStorage::IProgress* p_request = ConnectedRequest();
+    const bool was_copy = p_request != nullptr && p_request == m_p_copy_request;
+    EndRequest(p_request);
+    if (was_copy)
+        OpenWithFileOpener();
+}
+
+void FilePresenter::EndRequest(CaptureFilesStorage::IProgress* p_request)
+{
+    if (p_request == nullptr)
+        return;
+    OnRequestDisconnected(p_request);
+    ProgressListener::Disconnect();
+}
+
+void FilePresenter::OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request)
+{
+    if (p_request == nullptr)
+        return;
+    if (p_request == m_p_open_request)
+        m_p_open_request = nullptr;
+    if (p_request == m_p_copy_request)
+        m_p_copy_request = nullptr;
+}
+} // namespace ZOV
+
+#include "moc_FilePresenter.cpp"

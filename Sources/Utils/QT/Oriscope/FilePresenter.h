@@ -1,0 +1,289 @@
+#pragma once
+
+// One capture of one folder: a row of the folder's FileListPresenter, the tile QML shows, and the IFileInfo
+// the host's file opener receives. It wraps the storage's file object, keeps a copy of its metadata, serves
+// its thumbnail through the "ICN" image provider, builds its metadata rows on request, and carries out the
+// user's actions: select, open (a remote capture is first copied into the local folder, "Copying", then
+// opened by the host, "Opening"), delete, rename, pin and mark for deletion.
+//
+// Beside it: FileMetadataRecord (one metadata row), FileListener and ProgressListener (the adapters through
+// which storage files and requests call in) and OpenFileProgressPresenter (the progress of one request).
+//
+// Everything runs on the GUI thread. What the presenter uses of its neighbours:
+//   FileListPresenter: the IFileList operations, GetDirectory(), SelectFile(FilePresenter*),
+//                      RemoveFile(FilePresenter*), RefreshSelection();
+//   DirectoryPresenter: path() (the canonical path), IsRemote(), GetRemoteName(), GetOwner();
+//   DirectoryListPresenter: Refresh(), SetFileOpenInProgress(bool).
+
+#include "Utils/CaptureFileManager/src/FileStats.h"
+#include "Utils/CaptureFileManager/src/StorageInterfaces.h"
+#include "Utils/QT/BasePresenters/BaseListModel.h"
+#include "Utils/QT/BasePresenters/BaseProgressPresenter.h"
+#include "Utils/QT/Oriscope/IFileInfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ZOV
+{
+class FileListPresenter;
+
+// One row of a capture's metadata. Only the name row is editable; it asks for a rename instead of changing.
+class FileMetadataRecord : public BaseListItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString value READ value CONSTANT)
+    Q_PROPERTY(bool isReadOnly READ isReadOnly CONSTANT)
+
+public:
+    FileMetadataRecord(const QString& name, const QString& value, bool read_only = true);
+
+    QString name() const { return m_name; }
+    QString value() const { return m_value; }
+    bool isReadOnly() const { return m_is_read_only; }
+
+    Q_INVOKABLE void requestValueChange(QString new_value);
+
+signals:
+    void valueChangeRequested(QString value);
+
+private:
+    const QString m_name;
+    const bool m_is_read_only;
+    const QString m_value;
+};
+
+// Receives a storage file's calls directly; its destructor leaves the file.
+class FileListener : public CaptureFilesStorage::IFileListener,
+                     public gear_box::Target<CaptureFilesStorage::IFileListener>
+{
+public:
+    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
+
+protected:
+    // The file that calls in, or null when the adapter is not connected.
+    CaptureFilesStorage::IFile* ConnectedFile() const;
+    // The connected file went away (destroyed, or disconnected by anyone).
+    virtual void OnFileDisconnected(CaptureFilesStorage::IFile* /*file*/) {}
+
+private:
+    void OnDisconnected(gear_box::Source<CaptureFilesStorage::IFileListener>* source) override;
+};
+
+// Receives a request's calls directly; connected to one request at a time, which is the one that calls.
+class ProgressListener : public CaptureFilesStorage::IProgressListener,
+                         public gear_box::Target<CaptureFilesStorage::IProgressListener>
+{
+public:
+    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
+
+protected:
+    // The request that calls in, or null when the adapter is not connected.
+    CaptureFilesStorage::IProgress* ConnectedRequest() const;
+    void ConnectTo(CaptureFilesStorage::IProgress* request);
+    void Disconnect();
+    // The connected request went away (destroyed, or disconnected by anyone).
+    virtual void OnRequestDisconnected(CaptureFilesStorage::IProgress* /*request*/) {}
+
+private:
+    void OnDisconnected(gear_box::Source<CaptureFilesStorage::IProgressListener>* source) override;
+};
+
+// The progress of one request (copying a remote capture, or the host's open) for QML, with a cancel action.
+class OpenFileProgressPresenter : public BaseProgressPresenter, public ProgressListener
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isMeasurable READ isMeasurable NOTIFY isMeasurableChanged)
+
+public:
+    explicit OpenFileProgressPresenter(QObject* parent = nullptr);
+    ~OpenFileProgressPresenter() override;
+
+    bool isMeasurable() const;
+
+    // Shows the request (not null) under the title; an earlier request no longer reports here.
+    void StartProgress(CaptureFilesStorage::IProgress* p_request, const QString& title);
+    void ResetProgress();
+    // Asks the request to stop; its cancellation resets the presenter.
+    Q_INVOKABLE void CancelProgress() override;
+
+    void OnCaptureFileProgress(float progress) override;
+    void OnCaptureFileProgressCanceled() override;
+    void OnCaptureFileProgressError(uint32_t code) override;
+    void OnCaptureFileProgressCompleted() override;
+
+signals:
+    void isMeasurableChanged(bool is_measurable);
+
+protected:
+    void OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request) override;
+
+private:
+    CaptureFilesStorage::IProgress* m_p_request = nullptr;
+};
+
+class FilePresenter : public BaseListItem, public IFileInfo, public FileListener, public ProgressListener
+{
+    Q_OBJECT
+    Q_PROPERTY(ZOV::FileListPresenter* fileList READ fileList CONSTANT)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY fileStatsChanged)
+    Q_PROPERTY(FileFormat format READ format NOTIFY formatChanged)
+    Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY fileStatsChanged)
+    Q_PROPERTY(QString formattedApiName READ formattedApiName NOTIFY fileStatsChanged)
+    Q_PROPERTY(bool isInitialized READ isInitialized NOTIFY fileStatsChanged)
+    Q_PROPERTY(bool isCompatible READ isCompatible NOTIFY incompatibilityChanged)
+    Q_PROPERTY(QString incompatibility READ incompatibility NOTIFY incompatibilityChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY isNewChanged)
+    Q_PROPERTY(bool isPinned READ isPinned WRITE setIsPinned NOTIFY isPinnedChanged)
+    Q_PROPERTY(bool canOpenFile READ canOpenFile NOTIFY canOpenFileChanged)
+    Q_PROPERTY(ZOV::OpenFileProgressPresenter* progressPresenter READ progressPresenter NOTIFY
+                   progressPresenterChanged)
+    Q_PROPERTY(bool isMarkedForDelete READ isMarkedForDelete WRITE SetMarkedForDelete NOTIFY
+                   isMarkedForDeleteChanged)
+
+public:
+    enum FileFormat
+    {
+        Unknown = 0,
+        Frame = 1,
+        TraceApp = 2,
+        TraceSystem = 3,
+        Stream = 4,
+        Count = 5
+    };
+    Q_ENUM(FileFormat)
+
+    // folder_path (UTF-8) is the folder of the local storage that holds the capture. Items take no parent:
+    // their shared owners decide their life.
+    FilePresenter(CaptureFilesStorage::IFile* p_file, const std::string& folder_path,
+                  FileListPresenter* p_file_list, std::nullptr_t parent = nullptr);
+    ~FilePresenter() override;
+
+    static FileFormat FormatFromKind(uint32_t kind);
+
+    // The storage's file; null once it reported its removal.
+    CaptureFilesStorage::IFile* GetFile() const { return m_p_file; }
+    // The creation time of the storage entry (kept after removal).
+    int64_t GetCreationTime() const;
+    // Folder with "/" separators, "/", file name.
+    QString GetFilePath() const;
+    // Canonical folder path, for a remote folder "/" and the remote name, then "/" and the file name.
+    QString GetPinnedKey() const;
+    // The metadata's texts, "N/A" when empty.
+    QString GetApiText() const;
+    QString GetDeviceText() const;
+    // The GPU text split at "/", empty parts kept.
+    QStringList GetGpuNames() const;
+    void LoadStats();
+    // Asks the host's CheckFile again.
+    void UpdateCanOpenFile();
+    // The metadata rows; the presenter keeps no strong reference to the model.
+    std::shared_ptr<BaseListModel> GetMetadata();
+    void SetPinned(bool pinned, bool refresh_list);
+    void SetMarkedForDelete(bool marked);
+    // Whether a copy or an open of this capture is under way.
+    bool IsRequestRunning() const { return m_p_copy_request != nullptr || m_p_open_request != nullptr; }
+
+    // IFileInfo
+    bool IsInitialized() const override { return m_is_stats_loaded; }
+    QString GetResolution() const override;
+    const CaptureFilesStorage::FileStats& GetStats() const override { return m_stats; }
+    uint32_t GetKind() const override;
+
+    // QML properties
+    FileListPresenter* fileList() const { return m_p_file_list; }
+    QString fileName() const;
+    FileFormat format() const { return m_format; }
+    QUrl imageSource() const { return m_image_source; }
+    QString formattedApiName() const;
+    bool isInitialized() const { return m_is_stats_loaded; }
+    bool isCompatible() const { return m_incompatibility.isEmpty(); }
+    QString incompatibility() const { return m_incompatibility; }
+    bool isNew() const { return m_is_new; }
+    bool isPinned() const { return m_is_pinned; }
+    void setIsPinned(bool pinned) { SetPinned(pinned, true); }
+    bool canOpenFile() const { return true; }
+    OpenFileProgressPresenter* progressPresenter() const { return m_sp_progress_presenter.get(); }
+    bool isMarkedForDelete() const { return m_is_marked_for_delete; }
+
+    Q_INVOKABLE void selectFile();
+    // Refused while a copy or an open of this capture runs.
+    Q_INVOKABLE void openFile();
+    Q_INVOKABLE void deleteFile();
+
+    // CaptureFilesStorage::IFileListener
+    void OnStatsLoaded(const CaptureFilesStorage::FileStats& stats) override;
+    void OnError(uint32_t code) override;
+    void OnRenamed() override;
+    void OnChanged() override;
+    void OnRemoved() override;
+
+    // CaptureFilesStorage::IProgressListener
+    void OnCaptureFileProgress(float progress) override;
+    void OnCaptureFileProgressCanceled() override;
+    void OnCaptureFileProgressError(uint32_t code) override;
+    void OnCaptureFileProgressCompleted() override;
+
+public slots:
+    // The typed name from the name row; refuses empty names, ".", and names with "/", "\" or "..".
+    void RenameFile(QString new_name);
+
+signals:
+    void fileStatsChanged();
+    void fileNameChanged(QString file_name);
+    void formatChanged(ZOV::FilePresenter::FileFormat format);
+    void imageSourceChanged(QUrl image_source);
+    void apiNameChanged(QString api_name);
+    void resolutionChanged(QString resolution);
+    void deviceNameChanged(QString device_name);
+    void gpuChanged(QString gpu);
+    void isNewChanged(bool is_new);
+    void isPinnedChanged(bool is_pinned);
+    void incompatibilityChanged(QString incompatibility);
+    void canOpenFileChanged(bool can_open_file);
+    void fileProgressCanceled();
+    void progressPresenterChanged(ZOV::OpenFileProgressPresenter* progress_presenter);
+    void isMarkedForDeleteChanged(bool is_marked_for_delete);
+
+protected:
+    void OnFileDisconnected(CaptureFilesStorage::IFile* p_file) override;
+    void OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request) override;
+
+private:
+    BaseListModel::Items BuildMetadataRecords();
+    void UpdateMetadata();
+    void UpdateThumbnail();
+    void UpdateFormat();
+    void OpenWithFileOpener();
+    // Ends the request that reported: it is no longer followed.
+    void EndRequest(CaptureFilesStorage::IProgress* p_request);
+    void ForgetFile();
+
+    CaptureFilesStorage::IFile* m_p_file;
+    CaptureFilesStorage::FileStats m_stats;
+    std::weak_ptr<BaseListModel> m_wp_metadata;
+    QString m_folder_path;
+    std::shared_ptr<OpenFileProgressPresenter> m_sp_progress_presenter;
+    CaptureFilesStorage::IProgress* m_p_copy_request = nullptr;
+    CaptureFilesStorage::IProgress* m_p_open_request = nullptr;
+    FileListPresenter* const m_p_file_list;
+    QUrl m_image_source;
+    bool m_is_new = false;
+    bool m_is_pinned = false;
+    bool m_is_stats_loaded = false;
+    bool m_is_marked_for_delete = false;
+    QString m_incompatibility;
+    FileFormat m_format = Unknown;
+    // The storage entry as last seen, for the calls that come after the file is gone.
+    mutable QString m_file_name;
+    mutable uint32_t m_kind = 0;
+    mutable int64_t m_creation_time = 0;
+};
+} // namespace ZOV

@@ -1,0 +1,58 @@
+#pragma once
+
+// The storage stack of one capture folder: an optional remote proxy over the host's transport, the local
+// storage on the folder, the queues between the storage thread and the presenter thread, and the storage
+// manager on top, whose events are fanned out to IStorageManagerCallback receivers.
+
+#include "Utils/CaptureFileManager/src/StorageInterfaces.h"
+#include "Utils/CaptureFileManager/src/StorageTransport.h"
+#include "Utils/QT/Oriscope/IStorageManagerCallback.h"
+#include "Utils/Utils/Emitter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ZOV
+{
+class StorageManager : public Emitter<IStorageManagerCallback>,
+                       public CaptureFilesStorage::IStorageManagerListener,
+                       public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>
+{
+public:
+    // folder_path is UTF-8; the transport (may be null) must outlive the adapter.
+    StorageManager(const std::string& folder_path, int files_format, IStorageTransport* transport);
+    ~StorageManager() override;
+
+    // Storage thread: the transport until it has no more work, then one storage step. True while work
+    // remains.
+    bool PumpStorage();
+    // Presenter thread: delivers at most one queued event; true when one was delivered.
+    bool PumpEvents();
+    // Queues one listing of the folder.
+    void RefreshFiles();
+
+    int GetFilesFormat() const { return m_files_format; }
+    IStorageTransport* GetTransport() const { return m_p_transport; }
+    bool HasStorageManager() const { return m_sp_storage_manager != nullptr; }
+    const std::string& GetFolderPath() const { return m_folder_path; }
+
+    // CaptureFilesStorage::IStorageManagerListener
+    void OnNewFile(CaptureFilesStorage::IFile* file) override;
+    void OnFilesListed(bool changed) override;
+    void OnError(uint32_t code) override;
+    void OnManagerDestroyed() override;
+
+    // gear_box::Target
+    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
+
+private:
+    const std::string m_folder_path;
+    const int32_t m_files_format;
+    IStorageTransport* const m_p_transport;
+    std::unique_ptr<CaptureFilesStorage::IStorageServer> m_up_remote_storage;
+    std::unique_ptr<CaptureFilesStorage::IStorageServer> m_up_storage;
+    std::unique_ptr<CaptureFilesStorage::IStorageServer> m_up_async_storage;
+    std::shared_ptr<CaptureFilesStorage::IStorageManager> m_sp_storage_manager;
+};
+} // namespace ZOV
