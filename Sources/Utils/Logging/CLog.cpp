@@ -55,8 +55,9 @@ uint64_t Megabytes(uint64_t megabytes)
 
 const std::string& SourceRoot()
 {
-    static const std::string s_root = OS_UTILS::GetFullPath(ZOV_SOURCE_ROOT);
-    return s_root;
+    // Never destroyed: a shared logger's writer may still format lines while the process exits.
+    static const std::string* const s_root = new std::string(OS_UTILS::GetFullPath(ZOV_SOURCE_ROOT));
+    return *s_root;
 }
 } // namespace
 
