@@ -133,15 +133,38 @@ bool ExtendedListModel::RemoveItems(size_t from, size_t count)
 
 bool ExtendedListModel::RemoveItems(std::set<int64_t> rows)
 {
+    if (rows.empty())
+        return true;
+    // Row -> original position, so that each run updates only the map entries it moves: the entries of the
+    // rows between the previous run and this one, and those of its own rows. Entries of the rows above the
+    // run keep their old rows until a run (or the end) reaches them; readers see them shifted meanwhile.
+    const size_t rowCount = static_cast<size_t>(this->count());
+    std::vector<int64_t> rowToOrig(rowCount, -1);
+    for (size_t i = 0; i < m_orig_to_current_indices.size(); ++i)
+    {
+        const int64_t row = m_orig_to_current_indices[i];
+        if (row >= 0 && static_cast<size_t>(row) < rowCount)
+            rowToOrig[static_cast<size_t>(row)] = static_cast<int64_t>(i);
+    }
+    auto settle = [&](int64_t fromRow, int64_t toRow, int64_t shift, bool removed)
+    {
+        for (int64_t row = fromRow; row < toRow && static_cast<size_t>(row) < rowCount; ++row)
+        {
+            const int64_t orig = rowToOrig[static_cast<size_t>(row)];
+            if (orig >= 0)
+                m_orig_to_current_indices[static_cast<size_t>(orig)] = removed ? -1 : row - shift;
+        }
+    };
+
     bool result = true;
-    // Rows of later runs move up by the rows removed before them.
-    int64_t count = 0;
+    int64_t count = 0;   // rows removed by the runs before the current one
+    int64_t settled = 0; // entries of the rows below this one hold their current rows
     auto it = rows.begin();
     while (it != rows.end())
     {
         const int64_t item_index = *it;
         if (!ZOV_CHECK(item_index >= count))
-            return false;
+            break;
         int64_t prev_index = item_index - count;
         size_t sequential_count = 1;
         for (++it; it != rows.end() && *it - count == prev_index + 1; ++it)
@@ -150,22 +173,26 @@ bool ExtendedListModel::RemoveItems(std::set<int64_t> rows)
             ++sequential_count;
         }
         if (!ZOV_CHECK(prev_index + 1 >= static_cast<int64_t>(sequential_count)))
-            return false;
-        const int64_t last = prev_index;
-        const int64_t first = last + 1 - static_cast<int64_t>(sequential_count);
+        {
+            result = false;
+            break;
+        }
+        const int64_t first = prev_index + 1 - static_cast<int64_t>(sequential_count);
+        m_stale_rows_from = settled;
+        m_stale_shift = count;
         result = BaseListModel::RemoveItems(static_cast<size_t>(first), sequential_count) && result;
 
-        const int64_t removed = static_cast<int64_t>(sequential_count);
-        for (int64_t& row : m_orig_to_current_indices)
-        {
-            if (row > last)
-                row -= removed;
-            else if (row >= first)
-                row = -1;
-        }
-        count += removed;
+        const int64_t runFirst = first + count;
+        const int64_t runEnd = runFirst + static_cast<int64_t>(sequential_count);
+        settle(settled, runFirst, count, false);
+        settle(runFirst, runEnd, count, true);
+        count += static_cast<int64_t>(sequential_count);
+        settled = runEnd;
     }
-    return result;
+    settle(settled, static_cast<int64_t>(rowCount), count, false);
+    m_stale_rows_from = INT64_MAX;
+    m_stale_shift = 0;
+    return result && it == rows.end();
 }
 
 bool ExtendedListModel::InsertItems(const Insertions& insertions)
@@ -326,6 +353,11 @@ void ExtendedListModel::SetItems(Items&& items)
     InsertItems(items, static_cast<size_t>(count()));
 }
 
+int64_t ExtendedListModel::CurrentRow(int64_t entry) const
+{
+    return entry >= m_stale_rows_from ? entry - m_stale_shift : entry;
+}
+
 int ExtendedListModel::GetOrigIndex(int index) const
 {
     if (index < 0)
@@ -335,7 +367,8 @@ int ExtendedListModel::GetOrigIndex(int index) const
     if (!m_filteringEnabled)
         return index;
     const auto orig_item_index_it =
-        std::find(m_orig_to_current_indices.begin(), m_orig_to_current_indices.end(), index);
+        std::find_if(m_orig_to_current_indices.begin(), m_orig_to_current_indices.end(),
+                     [this, index](int64_t row) { return CurrentRow(row) == index; });
     if (!ZOV_CHECK(orig_item_index_it != m_orig_to_current_indices.end()))
         return -1;
     return static_cast<int>(orig_item_index_it - m_orig_to_current_indices.begin());

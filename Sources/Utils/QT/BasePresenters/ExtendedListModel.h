@@ -48,7 +48,8 @@ public:
     bool sortingEnabled() const { return m_sortingEnabled; }
     int origCount() const;
 
-    // The visible row of every original item, -1 for a hidden one (empty without filtering).
+    // The visible row of every original item, -1 for a hidden one (empty without filtering). Between
+    // operations only: during the signals of a grouped removal some entries are not updated yet.
     const std::vector<int64_t>& OrigToCurrentIndices() const { return m_orig_to_current_indices; }
 
 signals:
@@ -62,9 +63,15 @@ protected:
     bool RemoveItems(std::set<int64_t> rows);
 
 private:
+    // The row a map entry names now: during a grouped removal the entries from m_stale_rows_from on still
+    // hold their rows from before the removal, m_stale_shift too high.
+    int64_t CurrentRow(int64_t entry) const;
+
     const bool m_filteringEnabled;
     const bool m_sortingEnabled = true;
     Items m_orig_items;
     std::vector<int64_t> m_orig_to_current_indices;
+    int64_t m_stale_rows_from = INT64_MAX;
+    int64_t m_stale_shift = 0;
 };
 } // namespace ZOV

@@ -103,6 +103,32 @@ TEST(ExtendedListModel, RemovalGoesOutInRunsFromTheSmallestRow)
     EXPECT_EQ(log.Take(), Strings({"remove 1 3", "count 1", "origCount 1"}));
 }
 
+// A slot of a removal signal sees the map as the previous run left it: it is brought up to date after each
+// run's signals, so within rowsRemoved it still names the rows from before that run.
+TEST(ExtendedListModel, OriginalIndicesAreExactDuringEachRunOfARemoval)
+{
+    FilterModel model(true, true);
+    auto p = MakeItem("p", 0), q = MakeItem("q", 2), r = MakeItem("r", 1), s = MakeItem("s", 3),
+         t = MakeItem("t", 4);
+    model.InsertItems({p, q, r, s, t}, 0);
+    ASSERT_EQ(RowNames(model), Names({"p", "r", "q", "s", "t"}));
+    std::vector<std::vector<int>> seen;
+    auto record = [&]
+    {
+        std::vector<int> origs;
+        for (int row = 0; row < model.rowCount(); ++row)
+            origs.push_back(model.GetOrigIndex(row));
+        seen.push_back(origs);
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, record);
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, record);
+    p->setShown(false);
+    q->setShown(false);
+    model.Refresh();
+    EXPECT_EQ(seen, std::vector<std::vector<int>>({{0, 2, 1, 3, 4}, {0, 2, 1, 3}, {2, 1, 3, 4}, {2, 1, 3}}));
+    EXPECT_EQ(model.OrigToCurrentIndices(), Map({-1, -1, 0, 1, 2}));
+}
+
 TEST(ExtendedListModel, OrigCountSignalsFollowEveryChangeOfTheOriginalList)
 {
     struct Case
