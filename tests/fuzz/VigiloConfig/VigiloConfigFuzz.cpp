@@ -1,0 +1,61 @@
+// Every chapter reads an arbitrary document, as the configuration reader parses it, and writes itself
+// back; the key-text parser takes the raw bytes.
+
+#include "Vigilo/Modules/VigiloConfig/Chapters/AppRecordsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/FrameCaptureSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/KeyboardShortcutsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/MetricSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/ServerSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/StreamCaptureSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/SyntheticMetricsSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/TracingSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/TriggersSettingsDesc.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/VigiloConfigVersion.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/WhitelistDesc.h"
+#include "Vigilo/Modules/VigiloConfig/KeyboardShortcut.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using namespace ZOV::Vigilo;
+
+namespace
+{
+template <class Chapter> void ReadAndWrite(Chapter chapter, const rapidjson::Document& document)
+{
+    chapter.Read(document, nullptr);
+    rapidjson::Document written;
+    written.SetObject();
+    chapter.Write(written, written);
+    Chapter again = chapter;
+    again.Read(written, nullptr);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+
+    ReadAndWrite(ServerSettingsDesc(), document);
+    ReadAndWrite(WhitelistDesc(), document);
+    ReadAndWrite(AppRecordsDesc(AppRecordDesc::kDesktop), document);
+    ReadAndWrite(AppRecordsDesc(AppRecordDesc::kUwp), document);
+    ReadAndWrite(KeyboardShortcutsDesc(false), document);
+    ReadAndWrite(MetricSettingsDesc(), document);
+    ReadAndWrite(TriggersSettingsDesc(), document);
+    ReadAndWrite(TracingSettingsDesc(), document);
+    ReadAndWrite(StreamCaptureSettingsDesc(), document);
+    ReadAndWrite(FrameCaptureSettingsDesc(), document);
+    ReadAndWrite(SyntheticMetricsSettingsDesc(), document);
+    ReadAndWrite(VigiloConfigVersion(), document);
+
+    ZOV::ShortcutKeys keys;
+    if (keys.FromString(text))
+        keys.ToString();
+    ZOV::ShortcutAction action;
+    action.FromString(text);
+    return 0;
+}
