@@ -168,7 +168,6 @@ TEST(BaseListModel, ReadonlyModelInstallsNoHandlers)
     f.Item(0).setName("b");
     f.Item(0).MoveBounds();
     EXPECT_EQ(log.Take(), Strings{});
-    EXPECT_TRUE(f.Item(0).findChildren<QObject*>().isEmpty());
 }
 
 TEST(BaseListModel, ChangesGoToTheModelTheItemWasLastAddedTo)

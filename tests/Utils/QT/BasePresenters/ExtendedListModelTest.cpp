@@ -2,6 +2,8 @@
 #include "ModelFixtures.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -416,4 +418,47 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
         const int expectedData = (op == 2 || model.count() == 0) ? 0 : 1;
         EXPECT_EQ(dataChanges, expectedData) << "step " << step << " op " << op;
     }
+}
+
+// A QML consumer that follows the signals alone shows the rows the model holds after every change.
+TEST(ExtendedListModel, QmlInstantiatorFollowsEveryChange)
+{
+    FilterModel model(true, true);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nimport QtQml.Models 2.15\n"
+                      "Instantiator { delegate: QtObject { property string n: name } }",
+                      QUrl());
+    std::unique_ptr<QObject> view(component.beginCreate(engine.rootContext()));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    component.completeCreate();
+    auto shown = [&]
+    {
+        Names names;
+        for (int i = 0; i < view->property("count").toInt(); ++i)
+        {
+            QObject* object = nullptr;
+            QMetaObject::invokeMethod(view.get(), "objectAt", Q_RETURN_ARG(QObject*, object), Q_ARG(int, i));
+            names.push_back(object ? object->property("n").toString() : QString("<none>"));
+        }
+        return names;
+    };
+
+    std::vector<ItemPtr> items;
+    for (int i = 0; i < 8; ++i)
+        items.push_back(MakeItem(QString(QChar('a' + i)), (i * 5) % 8, i % 3 != 0));
+    model.InsertItems({items[0], items[1], items[2], items[3]}, 0);
+    EXPECT_EQ(shown(), RowNames(model));
+    model.InsertItems({items[4], items[5], items[6], items[7]}, 2);
+    EXPECT_EQ(shown(), RowNames(model));
+    items[0]->setShown(true);
+    items[2]->setShown(false);
+    items[5]->setRank(-1);
+    model.Refresh();
+    EXPECT_EQ(shown(), RowNames(model));
+    model.RemoveItems(1, 4);
+    EXPECT_EQ(shown(), RowNames(model));
+    model.Clear();
+    EXPECT_EQ(shown(), Names{});
 }
