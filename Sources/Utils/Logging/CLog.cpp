@@ -178,17 +178,19 @@ void CLog::Flush()
 {
     std::lock_guard<std::mutex> flushing(m_flushMutex);
     size_t lines = 0;
-    m_rings.Drain([&](LogRecord& record) {
-        if (IsDisabled(record))
+    m_rings.Drain(
+        [&](LogRecord& record)
         {
-            if (record.m_p_flag != nullptr)
-                record.m_p_flag->store(m_suppressionToken.load(std::memory_order_relaxed),
-                                       std::memory_order_relaxed);
-            return;
-        }
-        if (WriteLine(FormatRecord(record, m_locationCache, m_startTime)))
-            ++lines;
-    });
+            if (IsDisabled(record))
+            {
+                if (record.m_p_flag != nullptr)
+                    record.m_p_flag->store(m_suppressionToken.load(std::memory_order_relaxed),
+                                           std::memory_order_relaxed);
+                return;
+            }
+            if (WriteLine(FormatRecord(record, m_locationCache, m_startTime)))
+                ++lines;
+        });
     if (lines != 0)
         return;
     // Idle: pick up edits of the filter file.
@@ -229,19 +231,22 @@ bool CLog::WriteLine(const std::string& line)
     if (m_folder.empty())
     {
         if (g_noticePending.exchange(false))
-            std::fputs("...Logger is not initialized (call CLogInterface::GetInstance().SetFolder(...)). Dumping "
-                       "logs to output...\n",
-                       stderr);
+            std::fputs(
+                "...Logger is not initialized (call CLogInterface::GetInstance().SetFolder(...)). Dumping "
+                "logs to output...\n",
+                stderr);
         return true;
     }
     std::string text;
     if (m_descriptor < 0)
     {
-        UnderFolderLock([this] {
-            DeleteOldFiles(Megabytes(m_maxSize.load(std::memory_order_relaxed)), "*.tsv");
-            ReadSourceFilter();
-            OpenLogFile();
-        });
+        UnderFolderLock(
+            [this]
+            {
+                DeleteOldFiles(Megabytes(m_maxSize.load(std::memory_order_relaxed)), "*.tsv");
+                ReadSourceFilter();
+                OpenLogFile();
+            });
         if (m_descriptor < 0)
             return false; // tried again with the next line
         text = kHeader;
@@ -291,7 +296,8 @@ void CLog::DeleteOldFiles(uint64_t budgetBytes, const std::string& pattern)
     for (const LogFiles::FileInfo& file : files)
         total += file.size;
     std::stable_sort(files.begin(), files.end(),
-                     [](const LogFiles::FileInfo& left, const LogFiles::FileInfo& right) { return left.time < right.time; });
+                     [](const LogFiles::FileInfo& left, const LogFiles::FileInfo& right)
+                     { return left.time < right.time; });
     for (const LogFiles::FileInfo& file : files)
     {
         if (total < budgetBytes)
@@ -349,23 +355,26 @@ void CLog::WriteSourceFilter()
     CScopedLock lock(m_lock);
     if (m_folder.empty())
         return;
-    UnderFolderLock([this] {
-        ReadSourceFilter(); // keeps edits made since the last read
-        std::ofstream file(m_folder + kFilterFileName, std::ios::trunc);
-        if (!file)
-            return;
-        file << "#By default every source is not disabled, to disable it you need to uncomment the entrance\n"
-             << "#Please don't remove separators between sections\n";
-        for (const auto& table : m_sourceTables)
+    UnderFolderLock(
+        [this]
         {
-            file << kSeparator << '\n';
-            for (const auto& [name, value] : table)
-                file << (value == 0 ? "#" : value == 1 ? "$" : "") << name << '\n';
-        }
-    });
+            ReadSourceFilter(); // keeps edits made since the last read
+            std::ofstream file(m_folder + kFilterFileName, std::ios::trunc);
+            if (!file)
+                return;
+            file << "#By default every source is not disabled, to disable it you need to uncomment the "
+                    "entrance\n"
+                 << "#Please don't remove separators between sections\n";
+            for (const auto& table : m_sourceTables)
+            {
+                file << kSeparator << '\n';
+                for (const auto& [name, value] : table)
+                    file << (value == 0 ? "#" : value == 1 ? "$" : "") << name << '\n';
+            }
+        });
 }
 
-template <class Step> bool CLog::UnderFolderLock(Step&& step)
+template<class Step> bool CLog::UnderFolderLock(Step&& step)
 {
     try
     {

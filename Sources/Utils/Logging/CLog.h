@@ -46,8 +46,8 @@ public:
 
     // One log line: location, "(line):", function, component, kind, thread id, seconds since start,
     // message, each followed by a tab but the message, which ends the line.
-    static std::string FormatRecord(const LogRecord& record, std::map<std::string, std::string>& locationCache,
-                                    int64_t startTime);
+    static std::string FormatRecord(const LogRecord& record,
+                                    std::map<std::string, std::string>& locationCache, int64_t startTime);
     // The record's source path made full, with the source root's full path replaced by ".".
     static std::string Location(const std::string& file);
     // Size of the current file above which it is closed: half the budget, at most 100 MiB.
@@ -71,7 +71,8 @@ public:
     size_t PendingRecords() const { return m_rings.ActiveUsed(); }
 
     static constexpr std::chrono::milliseconds kWakeUpPeriod{500};
-    static constexpr const char* kHeader = "location\tfunction\tcomponent\tkind\tthread\ttimestamp\tmessage\n";
+    static constexpr const char* kHeader =
+        "location\tfunction\tcomponent\tkind\tthread\ttimestamp\tmessage\n";
     static constexpr const char* kFilterFileName = "disabled.lgs";
 
 protected:
@@ -91,7 +92,7 @@ private:
     // Reads "disabled.lgs" into the source tables; a change moves the suppression token on.
     void ReadSourceFilter();
     // Runs the step under the folder's lock; false when the folder vanished (the step is skipped).
-    template <class Step> bool UnderFolderLock(Step&& step);
+    template<class Step> bool UnderFolderLock(Step&& step);
 
     static void FlushCurrentLogger();
 

@@ -7,7 +7,8 @@
 
 IConsoleLogger* ConsoleLoggers()
 {
-    static IConsoleLogger** const head = [] {
+    static IConsoleLogger** const head = []
+    {
         static IConsoleLogger* s_ownHead = nullptr;
         if (StaticSingletonFactoryFn factory = LogDetail::HostSingletonFactory())
         {
@@ -48,8 +49,8 @@ std::string MakeCheckMessage(const char* text)
 
 namespace LogDetail
 {
-void Emit(CallSiteFlag* flag, const char* component, const char* kind, const char* function,
-          const char* file, int32_t line, const std::string& message)
+void Emit(CallSiteFlag* flag, const char* component, const char* kind, const char* function, const char* file,
+          int32_t line, const std::string& message)
 {
     for (IConsoleLogger* sink = ConsoleLoggers(); sink != nullptr; sink = sink->m_p_next)
         sink->Log(component, kind, function, file, line, message);

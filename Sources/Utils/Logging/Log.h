@@ -90,14 +90,14 @@ std::string QualifiedFunctionName(const char* prettyFunction);
 const char* InternFunctionName(const char* prettyFunction);
 
 // Steps 2 and 3 of the check-and-log step: console sinks, then one record.
-void Emit(CallSiteFlag* flag, const char* component, const char* kind, const char* function,
-          const char* file, int32_t line, const std::string& message);
+void Emit(CallSiteFlag* flag, const char* component, const char* kind, const char* function, const char* file,
+          int32_t line, const std::string& message);
 
 // The whole step for a failed check of the expression text.
 void ReportFailedCheck(CallSiteFlag* flag, const char* function, const char* file, int32_t line,
                        const char* expression);
 
-template <class OnFailure> inline bool Check(bool ok, OnFailure onFailure, const char* prettyFunction)
+template<class OnFailure> inline bool Check(bool ok, OnFailure onFailure, const char* prettyFunction)
 {
     if (__builtin_expect(!ok, 0))
         onFailure(prettyFunction);
@@ -113,14 +113,15 @@ static inline CallSiteFlag& WriteLogFlag()
 } // namespace LogDetail
 
 // Evaluates the condition; when it fails, logs "<expression>: " with kind "ERROR". Yields the condition.
-#define ZOV_CHECK(...)                                                                                   \
-    LogDetail::Check(                                                                                    \
-        static_cast<bool>(__VA_ARGS__),                                                                  \
-        [](const char* prettyFunction) {                                                                 \
-            static CallSiteFlag s_flag{0};                                                               \
-            static const char* const s_function = LogDetail::InternFunctionName(prettyFunction);         \
-            LogDetail::ReportFailedCheck(&s_flag, s_function, __FILE__, __LINE__, #__VA_ARGS__);         \
-        },                                                                                               \
+#define ZOV_CHECK(...)                                                                                       \
+    LogDetail::Check(                                                                                        \
+        static_cast<bool>(__VA_ARGS__),                                                                      \
+        [](const char* prettyFunction)                                                                       \
+        {                                                                                                    \
+            static CallSiteFlag s_flag{0};                                                                   \
+            static const char* const s_function = LogDetail::InternFunctionName(prettyFunction);             \
+            LogDetail::ReportFailedCheck(&s_flag, s_function, __FILE__, __LINE__, #__VA_ARGS__);             \
+        },                                                                                                   \
         __PRETTY_FUNCTION__)
 
 // Steps 2 and 3 with the given values; callers register the sources themselves.

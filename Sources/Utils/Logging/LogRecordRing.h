@@ -38,7 +38,7 @@ public:
 
     // Switches the producers to the other ring, then hands every filled record of the ring that was
     // active to handle and frees it. The ring is emptied even when handle throws.
-    template <class Handle> void Drain(Handle&& handle);
+    template<class Handle> void Drain(Handle&& handle);
 
     int32_t ActiveIndex() const { return m_activeRing.load(std::memory_order_relaxed); }
     // Records reserved in the active ring (up to the ring size).
@@ -61,7 +61,7 @@ private:
     std::atomic<int32_t> m_activeRing{0};
 };
 
-template <class Handle> void LogRecordRings::Drain(Handle&& handle)
+template<class Handle> void LogRecordRings::Drain(Handle&& handle)
 {
     const int32_t drained = m_activeRing.load(std::memory_order_relaxed);
     m_activeRing.store(1 - drained, std::memory_order_seq_cst);

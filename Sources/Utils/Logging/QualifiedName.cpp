@@ -37,8 +37,8 @@ constexpr int kMaxDepth = 16;
 
 bool IsIdentifierChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c == '~';
 }
 
 bool IsOperatorSymbol(char c)
@@ -131,7 +131,7 @@ std::vector<Token> Tokenize(const std::string& text, size_t begin, size_t end)
         else if (c == '<' || c == '(' || c == '{' || c == '[')
         {
             next = GroupEnd(text, i);
-            kind = c == '<' ? TokenKind::Angle
+            kind = c == '<'   ? TokenKind::Angle
                    : c == '(' ? TokenKind::Paren
                    : c == '{' ? TokenKind::Brace
                               : TokenKind::Bracket;
@@ -182,8 +182,8 @@ private:
             return true;
         if (token.kind != TokenKind::Identifier)
             return false;
-        static const char* const kKeywords[] = {"decltype", "noexcept", "throw", "sizeof", "alignof",
-                                                "typeof", "__typeof__", "__attribute__"};
+        static const char* const kKeywords[] = {"decltype", "noexcept", "throw",      "sizeof",
+                                                "alignof",  "typeof",   "__typeof__", "__attribute__"};
         for (const char* keyword : kKeywords)
         {
             if (m_text.compare(token.begin, token.end - token.begin, keyword) == 0)
@@ -230,7 +230,8 @@ private:
             else
                 break;
             i += 2;
-            while (i < tokens.size() && (tokens[i].kind == TokenKind::Angle || tokens[i].kind == TokenKind::Bracket))
+            while (i < tokens.size() &&
+                   (tokens[i].kind == TokenKind::Angle || tokens[i].kind == TokenKind::Bracket))
             {
                 if (tokens[i].kind == TokenKind::Angle)
                     suffix += Text(tokens[i]);

@@ -15,7 +15,7 @@
 
 namespace ZOV
 {
-template <class T> class IReceiver : public EnableWeakHandleFromThis<WeakHandle<IReceiver<T>>>
+template<class T> class IReceiver : public EnableWeakHandleFromThis<WeakHandle<IReceiver<T>>>
 {
 public:
     // The object to call directly, or null to ask for deferred delivery.
@@ -24,19 +24,19 @@ public:
     virtual void Deliver(const std::function<void(T&)>& call) = 0;
 };
 
-template <class T> class ReceiverBase : public IReceiver<T>
+template<class T> class ReceiverBase : public IReceiver<T>
 {
 };
 
 // Base of a class that receives T's calls directly.
-template <class T> class Receiver : public T, public ReceiverBase<T>
+template<class T> class Receiver : public T, public ReceiverBase<T>
 {
 public:
     T* GetTarget() override { return this; }
     void Deliver(const std::function<void(T&)>&) override {}
 };
 
-template <class T> class EmitterBase : public EnableWeakHandleFromThis<WeakHandle<EmitterBase<T>>>
+template<class T> class EmitterBase : public EnableWeakHandleFromThis<WeakHandle<EmitterBase<T>>>
 {
 public:
     EmitterBase() = default;
@@ -94,12 +94,12 @@ protected:
     std::vector<WeakHandle<IReceiver<T>>> m_receivers;
 };
 
-template <class T> class Emitter : public EmitterBase<T>
+template<class T> class Emitter : public EmitterBase<T>
 {
 public:
     // Calls method with the arguments on every live receiver. False when the emitter was destroyed
     // during a call: then nobody else is called and the emitter is not touched again.
-    template <class... Params, class... Args> bool Emit(void (T::*method)(Params...), Args&&... args)
+    template<class... Params, class... Args> bool Emit(void (T::*method)(Params...), Args&&... args)
     {
         static_assert(sizeof...(Params) == sizeof...(Args), "Emit needs one argument per parameter");
         WeakHandle<EmitterBase<T>> guard(this); // its reset at the end compacts the list
@@ -129,19 +129,21 @@ public:
 
 private:
     // Reference parameters are bound by reference, value parameters copied.
-    template <class Param>
-    using Bound = std::conditional_t<std::is_reference_v<Param>,
-                                     std::reference_wrapper<std::remove_reference_t<Param>>, std::decay_t<Param>>;
+    template<class Param>
+    using Bound =
+        std::conditional_t<std::is_reference_v<Param>, std::reference_wrapper<std::remove_reference_t<Param>>,
+                           std::decay_t<Param>>;
 
-    template <class... Params, class... Args>
+    template<class... Params, class... Args>
     static std::function<void(T&)> Bind(void (T::*method)(Params...), Args&... args)
     {
-        return [method, bound = std::tuple<Bound<Params>...>(args...)](T& target) {
+        return [method, bound = std::tuple<Bound<Params>...>(args...)](T& target)
+        {
             std::apply([&](auto&... values) { (target.*method)(Unwrap<Params>(values)...); }, bound);
         };
     }
 
-    template <class Param, class Stored> static decltype(auto) Unwrap(Stored& stored)
+    template<class Param, class Stored> static decltype(auto) Unwrap(Stored& stored)
     {
         if constexpr (std::is_reference_v<Param>)
             return static_cast<Param>(stored.get());

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-HashedName::HashedName(const char* name) : m_hash(name != nullptr ? Hash(name) : 0), m_name(name != nullptr ? name : "")
+HashedName::HashedName(const char* name)
+    : m_hash(name != nullptr ? Hash(name) : 0), m_name(name != nullptr ? name : "")
 {
 }
 

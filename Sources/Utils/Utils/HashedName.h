@@ -42,7 +42,7 @@ private:
 
 namespace std
 {
-template <> struct hash<HashedName>
+template<> struct hash<HashedName>
 {
     size_t operator()(const HashedName& name) const noexcept { return static_cast<size_t>(name.GetHash()); }
 };

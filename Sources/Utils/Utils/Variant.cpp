@@ -78,8 +78,8 @@ CVariant::IHolder* CVariant::GetHolder()
 std::string CVariant::TypeName(const std::type_info& type)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                    std::free);
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
 }
 
@@ -103,7 +103,8 @@ void CVariant::ThrowTypeMismatch(const std::type_info& asked, const IHolder* hol
 {
     if (holder == nullptr)
         throw std::runtime_error("Empty value is queried");
-    throw std::runtime_error("Type mismatch: '" + TypeName(asked) + "' and '" + TypeName(holder->GetType()) + "'");
+    throw std::runtime_error("Type mismatch: '" + TypeName(asked) + "' and '" + TypeName(holder->GetType()) +
+                             "'");
 }
 
 bool AreValuesEqual(const CVariant& wanted, const CVariant& actual)

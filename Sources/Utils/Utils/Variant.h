@@ -65,17 +65,17 @@ public:
     ~CVariant() { Reset(); }
 
     // Holds a copy of value (arrays decay: a string literal is held as const char*).
-    template <class T> void Set(T value);
+    template<class T> void Set(T value);
 
     void Reset() noexcept;
     bool IsEmpty() const { return GetHolder() == nullptr; }
 
     // The name of T's type_info equals the held type's; an empty value holds std::nullptr_t.
-    template <class T> bool CompareType() const;
+    template<class T> bool CompareType() const;
 
     // The held T. A held char* is read as const char* too; uint32_t is also read from any value that
     // converts to double (truncated toward zero to 64 bits, low 32 bits kept).
-    template <class T> T Get() const;
+    template<class T> T Get() const;
 
     [[noreturn]] static void ThrowTypeMismatch(const std::type_info& asked, const IHolder* holder);
 
@@ -110,16 +110,16 @@ private:
 
 namespace CVariantSimpleFlavor
 {
-template <class T, class = void> struct IsEqualityComparable : std::false_type
+template<class T, class = void> struct IsEqualityComparable : std::false_type
 {
 };
-template <class T>
+template<class T>
 struct IsEqualityComparable<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>>
     : std::true_type
 {
 };
 
-template <class T, class Base> class Holder : public Base
+template<class T, class Base> class Holder : public Base
 {
 public:
     explicit Holder(const T& value) : m_value(value) {}
@@ -155,7 +155,7 @@ protected:
 
 namespace CVariantDoubleFlavor
 {
-template <class T> class Holder final : public CVariantSimpleFlavor::Holder<T, IHolder>
+template<class T> class Holder final : public CVariantSimpleFlavor::Holder<T, IHolder>
 {
 public:
     using CVariantSimpleFlavor::Holder<T, IHolder>::Holder;
@@ -174,7 +174,7 @@ public:
 };
 } // namespace CVariantDoubleFlavor
 
-template <class T> void CVariant::Set(T value)
+template<class T> void CVariant::Set(T value)
 {
     using Holder = CVariantDoubleFlavor::Holder<T>;
     Reset();
@@ -197,14 +197,14 @@ template <class T> void CVariant::Set(T value)
     }
 }
 
-template <class T> bool CVariant::CompareType() const
+template<class T> bool CVariant::CompareType() const
 {
     const IHolder* holder = GetHolder();
     const std::type_info& held = holder != nullptr ? holder->GetType() : typeid(std::nullptr_t);
     return std::strcmp(typeid(T).name(), held.name()) == 0;
 }
 
-template <class T> T CVariant::Get() const
+template<class T> T CVariant::Get() const
 {
     const IHolder* holder = GetHolder();
     if (holder != nullptr && holder->IsType(typeid(T)))

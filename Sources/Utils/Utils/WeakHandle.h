@@ -2,12 +2,12 @@
 
 namespace ZOV
 {
-template <class X> class WeakHandle;
-template <class Handle> class EnableWeakHandleFromThis;
+template<class X> class WeakHandle;
+template<class Handle> class EnableWeakHandleFromThis;
 
 // Base of an object that weak handles can point at: it keeps the list of those handles and nulls them
 // all when it is destroyed.
-template <class X> class EnableWeakHandleFromThis<WeakHandle<X>>
+template<class X> class EnableWeakHandleFromThis<WeakHandle<X>>
 {
 public:
     EnableWeakHandleFromThis() = default;
@@ -39,7 +39,7 @@ private:
 
 // An intrusive weak pointer: the target keeps every handle in a list and nulls them when it dies.
 // Movable, not copyable; not thread-safe (an object and its handles are used on one thread at a time).
-template <class X> class WeakHandle
+template<class X> class WeakHandle
 {
 public:
     using Target = EnableWeakHandleFromThis<WeakHandle<X>>;

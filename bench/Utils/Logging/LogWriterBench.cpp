@@ -59,11 +59,13 @@ void SpdlogAsyncFile(benchmark::State& state)
     if (state.thread_index() == 0)
     {
         spdlog::init_thread_pool(8192, 1);
-        g_spdlog = spdlog::basic_logger_mt<spdlog::async_factory>("bench", BenchFolder("spdlog") + "/bench.log");
+        g_spdlog =
+            spdlog::basic_logger_mt<spdlog::async_factory>("bench", BenchFolder("spdlog") + "/bench.log");
         g_spdlog->set_pattern("%v");
     }
     for (auto _ : state)
-        g_spdlog->error("{}({}):\t{}\t{}\t{}\t{}", __FILE__, __LINE__, "MemMap::SetPos", "ZOV", "ERROR", kMessage);
+        g_spdlog->error("{}({}):\t{}\t{}\t{}\t{}", __FILE__, __LINE__, "MemMap::SetPos", "ZOV", "ERROR",
+                        kMessage);
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0)
     {

@@ -63,7 +63,8 @@ void RecordWithRunningWriter(benchmark::State& state)
         else
             ++dropped;
     }
-    state.counters["dropped"] = benchmark::Counter(static_cast<double>(dropped), benchmark::Counter::kAvgThreads);
+    state.counters["dropped"] =
+        benchmark::Counter(static_cast<double>(dropped), benchmark::Counter::kAvgThreads);
     if (state.thread_index() == 0)
         s_log.reset();
 }

@@ -169,20 +169,24 @@ TEST(CLog, ProducersWriterAndFlushHookTogether)
     log->SetSourceValue(CLogInterface::Functions, "Busy::Loop", 2);
     CallSiteFlag sites[kProducers];
     std::atomic<bool> producing{true};
-    std::thread flusher([&] {
-        while (producing.load())
-            log->Flush();
-    });
+    std::thread flusher(
+        [&]
+        {
+            while (producing.load())
+                log->Flush();
+        });
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
     {
-        producers.emplace_back([&, p] {
-            for (int i = 0; i < 5000; ++i)
+        producers.emplace_back(
+            [&, p]
             {
-                Record(*log, sites[p], Sources{"ZOV", "ERROR", "Busy::Loop", "/src/Busy.cpp"});
-                log->RegisterSource("ZOV", "ERROR", "Busy::Loop", "/src/Busy.cpp");
-            }
-        });
+                for (int i = 0; i < 5000; ++i)
+                {
+                    Record(*log, sites[p], Sources{"ZOV", "ERROR", "Busy::Loop", "/src/Busy.cpp"});
+                    log->RegisterSource("ZOV", "ERROR", "Busy::Loop", "/src/Busy.cpp");
+                }
+            });
     }
     for (std::thread& producer : producers)
         producer.join();

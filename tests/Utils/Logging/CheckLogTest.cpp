@@ -109,7 +109,8 @@ TEST(CheckLog, WriteLogReachesTheSinksAndRegistersNothing)
     EXPECT_EQ(entries[0].file, "/src/Config.cpp");
     EXPECT_EQ(entries[0].line, 77);
     EXPECT_EQ(entries[0].message, "Config file is locked");
-    EXPECT_FALSE(SharedLog().GetSourceValue(CLogInterface::Functions, "ZOV::Vigilo::Config::Load").has_value());
+    EXPECT_FALSE(
+        SharedLog().GetSourceValue(CLogInterface::Functions, "ZOV::Vigilo::Config::Load").has_value());
 }
 
 TEST(CheckLog, SuppressedCallSiteStillReachesSinksAndRegisters)

@@ -329,7 +329,8 @@ TEST(LogFilter, DisabledSourceIsDroppedAndWrittenAgainOnceEnabled)
     log->SetFolder(dir.Path());
     const Site filtered{"Filtered::Function"};
     const int32_t token = log->GetSuppressionToken();
-    WriteFilter(dir.Path(), kFilterHeader + "----------\n----------\n----------\nFiltered::Function\n----------\n");
+    WriteFilter(dir.Path(),
+                kFilterHeader + "----------\n----------\n----------\nFiltered::Function\n----------\n");
     log->Flush(); // a flush without lines re-reads the filter
     EXPECT_EQ(log->GetSourceValue(CLogInterface::Functions, "Filtered::Function"), 2);
     EXPECT_EQ(log->GetSuppressionToken(), token + 1);
@@ -341,7 +342,8 @@ TEST(LogFilter, DisabledSourceIsDroppedAndWrittenAgainOnceEnabled)
     EXPECT_EQ(flag.load(), log->GetSuppressionToken());
     EXPECT_EQ(log->AllocRecord(&flag), nullptr);
 
-    WriteFilter(dir.Path(), kFilterHeader + "----------\n----------\n----------\n#Filtered::Function\n----------\n");
+    WriteFilter(dir.Path(),
+                kFilterHeader + "----------\n----------\n----------\n#Filtered::Function\n----------\n");
     log->Flush();
     log->Flush();
     EXPECT_EQ(log->GetSourceValue(CLogInterface::Functions, "Filtered::Function"), 0);
@@ -356,16 +358,23 @@ TEST(LogFilter, ReadingRules)
     {
         const char* name;
         std::string content;
-        std::optional<int32_t> kindValue; // of "ERROR"
+        std::optional<int32_t> kindValue;      // of "ERROR"
         std::optional<int32_t> componentValue; // of "NEW"
         bool tokenMoves;
     };
     const Case cases[] = {
-        {"marked kind", kFilterHeader + "----------\n$ERROR\n----------\n----------\n----------\n", 1, {}, true},
+        {"marked kind",
+         kFilterHeader + "----------\n$ERROR\n----------\n----------\n----------\n",
+         1,
+         {},
+         true},
         {"disabled kind, Windows line ends", "----------\r\nERROR\r\n----------\r\n", 2, {}, true},
         {"source before the first separator", "ERROR\n----------\nERROR\n", 0, {}, false},
-        {"source after a fifth separator", "----------\nERROR\n----------\n----------\n----------\n----------\nX\n", 0,
-         {}, false},
+        {"source after a fifth separator",
+         "----------\nERROR\n----------\n----------\n----------\n----------\nX\n",
+         0,
+         {},
+         false},
         {"new source only in the file", "----------\n----------\n----------\n----------\nNEW\n", 0, 2, true},
         {"new source commented out", "----------\n----------\n----------\n----------\n#NEW\n", 0, {}, false},
         {"empty lines are skipped", "\n----------\n\n$ERROR\n", 1, {}, true},
@@ -388,12 +397,14 @@ TEST(LogFilter, MarkedSourceIsWrittenBackTheSameWay)
 {
     ZovTest::TempDir dir;
     auto log = std::make_unique<CLog>();
-    dir.WriteFile(CLog::kFilterFileName, kFilterHeader + "----------\n$ERROR\n----------\n----------\n----------\n");
+    dir.WriteFile(CLog::kFilterFileName,
+                  kFilterHeader + "----------\n$ERROR\n----------\n----------\n----------\n");
     log->SetFolder(dir.Path());
     EXPECT_FALSE(log->RegisterSource("ZOV", "ERROR", "A::B", "/src/A.cpp"));
     log->WriteSourceFilter();
     EXPECT_EQ(ZovTest::ReadFile(dir / CLog::kFilterFileName),
-              kFilterHeader + "----------\n$ERROR\n----------\n#/src/A.cpp\n----------\n#A::B\n----------\n#ZOV\n");
+              kFilterHeader +
+                  "----------\n$ERROR\n----------\n#/src/A.cpp\n----------\n#A::B\n----------\n#ZOV\n");
 }
 
 TEST(LogFolder, VanishedFolderIsSkippedAndANewFolderRevivesLogging)
@@ -445,20 +456,22 @@ TEST(LogFolder, ConcurrentProducersReachTheFileWholeAndOnce)
     CallSiteFlag flags[kProducers];
     for (int p = 0; p < kProducers; ++p)
     {
-        producers.emplace_back([&, p] {
-            const std::string prefix = "p" + std::to_string(p) + ":";
-            for (int i = 0; i < kPerProducer; ++i)
+        producers.emplace_back(
+            [&, p]
             {
-                LogRecord* record = log->AllocRecord(&flags[p]);
-                if (record == nullptr)
+                const std::string prefix = "p" + std::to_string(p) + ":";
+                for (int i = 0; i < kPerProducer; ++i)
                 {
-                    ++dropped;
-                    continue;
+                    LogRecord* record = log->AllocRecord(&flags[p]);
+                    if (record == nullptr)
+                    {
+                        ++dropped;
+                        continue;
+                    }
+                    CLog::FillRecord(*record, &flags[p], "ZOV", "ERROR", "Producer::Run", __FILE__, i + 1,
+                                     prefix + std::to_string(i));
                 }
-                CLog::FillRecord(*record, &flags[p], "ZOV", "ERROR", "Producer::Run", __FILE__, i + 1,
-                                 prefix + std::to_string(i));
-            }
-        });
+            });
     }
     for (std::thread& producer : producers)
         producer.join();
@@ -527,10 +540,12 @@ TEST(PathLock, ExcludesASecondHolderUntilReleased)
         auto first = std::make_unique<PathLock>(path, true);
         ASSERT_TRUE(first->IsLocked()) << path;
         std::atomic<bool> entered{false};
-        std::thread other([&] {
-            PathLock second(path, true);
-            entered = second.IsLocked();
-        });
+        std::thread other(
+            [&]
+            {
+                PathLock second(path, true);
+                entered = second.IsLocked();
+            });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(entered.load()) << path;
         first.reset();

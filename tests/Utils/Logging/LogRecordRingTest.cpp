@@ -83,10 +83,12 @@ TEST(LogRecordRings, DrainWaitsForAReservedRecordToBeCompleted)
 
     std::atomic<bool> drained{false};
     std::vector<std::string> messages;
-    std::thread writer([&] {
-        messages = DrainMessages(*rings);
-        drained = true;
-    });
+    std::thread writer(
+        [&]
+        {
+            messages = DrainMessages(*rings);
+            drained = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(drained.load());
     Fill(*record, "late", 12);
@@ -138,12 +140,14 @@ TEST(LogRecordRings, ConcurrentProducersLoseDuplicateAndTearNothing)
     int duplicates = 0;
     int handled = 0;
 
-    auto check = [&](LogRecord& record) {
+    auto check = [&](LogRecord& record)
+    {
         const size_t colon = record.m_message.find(':');
         const int producer = std::stoi(record.m_message.substr(0, colon));
         const int seq = std::stoi(record.m_message.substr(colon + 1));
         const std::string tag = std::to_string(producer);
-        if (record.m_file != "/src/producer" + tag + ".cpp" || record.m_function != "Producer" + tag + "::Run" ||
+        if (record.m_file != "/src/producer" + tag + ".cpp" ||
+            record.m_function != "Producer" + tag + "::Run" ||
             record.m_line.load(std::memory_order_acquire) != seq + 1 || record.m_p_flag != &flags[producer] ||
             record.m_message.size() != 100)
             ++torn;
@@ -153,35 +157,39 @@ TEST(LogRecordRings, ConcurrentProducersLoseDuplicateAndTearNothing)
         ++handled;
     };
 
-    std::thread writer([&] {
-        while (running.load() > 0)
+    std::thread writer(
+        [&]
+        {
+            while (running.load() > 0)
+                rings->Drain(check);
             rings->Drain(check);
-        rings->Drain(check);
-        rings->Drain(check);
-    });
+            rings->Drain(check);
+        });
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
     {
-        producers.emplace_back([&, p] {
-            const std::string tag = std::to_string(p);
-            const std::string file = "/src/producer" + tag + ".cpp";
-            const std::string function = "Producer" + tag + "::Run";
-            for (int seq = 0; seq < kPerProducer; ++seq)
+        producers.emplace_back(
+            [&, p]
             {
-                bool wake = false;
-                LogRecord* record = rings->Reserve(wake);
-                if (record == nullptr)
+                const std::string tag = std::to_string(p);
+                const std::string file = "/src/producer" + tag + ".cpp";
+                const std::string function = "Producer" + tag + "::Run";
+                for (int seq = 0; seq < kPerProducer; ++seq)
                 {
-                    ++dropped;
-                    continue;
+                    bool wake = false;
+                    LogRecord* record = rings->Reserve(wake);
+                    if (record == nullptr)
+                    {
+                        ++dropped;
+                        continue;
+                    }
+                    std::string message = tag + ":" + std::to_string(seq) + ":";
+                    message.resize(100, 'x');
+                    CLog::FillRecord(*record, &flags[p], "ZOV", "ERROR", function.c_str(), file.c_str(),
+                                     seq + 1, message);
                 }
-                std::string message = tag + ":" + std::to_string(seq) + ":";
-                message.resize(100, 'x');
-                CLog::FillRecord(*record, &flags[p], "ZOV", "ERROR", function.c_str(), file.c_str(), seq + 1,
-                                 message);
-            }
-            --running;
-        });
+                --running;
+            });
     }
     for (std::thread& producer : producers)
         producer.join();

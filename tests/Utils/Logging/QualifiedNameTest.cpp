@@ -18,7 +18,8 @@ struct NameCase
 // Texts as GCC and Clang spell them.
 const NameCase kCases[] = {
     {"bool MemMap::SetPos(size_t)", "MemMap::SetPos"},
-    {"void ZOV::FilePresenter::OnCaptureFileProgressCanceled()", "ZOV::FilePresenter::OnCaptureFileProgressCanceled"},
+    {"void ZOV::FilePresenter::OnCaptureFileProgressCanceled()",
+     "ZOV::FilePresenter::OnCaptureFileProgressCanceled"},
     {"ZOV::MemMap::MemMap()", "ZOV::MemMap::MemMap"},
     {"virtual ZOV::MemMap::~MemMap()", "ZOV::MemMap::~MemMap"},
     {"int main()", "main"},
@@ -74,9 +75,25 @@ TEST(QualifiedFunctionName, ReadsTheNameWithoutParameters)
 
 TEST(QualifiedFunctionName, SurvivesMalformedText)
 {
-    const char* const texts[] = {nullptr, "(", ")", "((((", "))))", "<<<<", ">>>>", "operator", "operator(",
-                                 "a::", "::", "f(", "f)(", "operator\"\"", "[with", "a [with T = ", "{{{{",
-                                 "x operator std::vector<int", "(* (* (* f(int))))"};
+    const char* const texts[] = {nullptr,
+                                 "(",
+                                 ")",
+                                 "((((",
+                                 "))))",
+                                 "<<<<",
+                                 ">>>>",
+                                 "operator",
+                                 "operator(",
+                                 "a::",
+                                 "::",
+                                 "f(",
+                                 "f)(",
+                                 "operator\"\"",
+                                 "[with",
+                                 "a [with T = ",
+                                 "{{{{",
+                                 "x operator std::vector<int",
+                                 "(* (* (* f(int))))"};
     for (const char* text : texts)
         LogDetail::QualifiedFunctionName(text); // must return, whatever it returns
     EXPECT_EQ(LogDetail::QualifiedFunctionName(nullptr), "");
@@ -97,7 +114,7 @@ namespace ZOV
 {
 namespace
 {
-template <class T> struct Holder
+template<class T> struct Holder
 {
     bool Check(T value) { return ZOV_CHECK(value != T()); }
     bool operator<(const Holder&) const { return ZOV_CHECK(false); }
@@ -113,7 +130,10 @@ TEST(QualifiedFunctionName, CallSitesReportTheirFunction)
     holder.Check(0);
     (void)(holder < holder);
     (void)static_cast<bool>(holder);
-    [] { ZOV_CHECK(false); }();
+    []
+    {
+        ZOV_CHECK(false);
+    }();
     std::vector<std::string> functions;
     for (const ZovTest::LogEntry& entry : capture.Entries())
         functions.push_back(entry.function);

@@ -75,7 +75,8 @@ TEST(ThreadExecutor, TaskCompletionReachesTheCallbackSlot)
 {
     Task task;
     Callback callback;
-    QObject::connect(&task, &IThreadTask::OnTaskComplete, &callback, &IThreadTaskCallback::OnThreadTaskComplete);
+    QObject::connect(&task, &IThreadTask::OnTaskComplete, &callback,
+                     &IThreadTaskCallback::OnThreadTaskComplete);
     QSignalSpy spy(&task, &IThreadTask::OnTaskComplete);
     task.Complete();
     EXPECT_EQ(spy.count(), 1);

@@ -34,11 +34,13 @@ TEST(CriticalSection, IsFreeForOtherThreadsOnlyAfterTheLastUnlock)
     section.Lock(); // the owner takes it again without blocking
 
     std::atomic<bool> entered{false};
-    std::thread other([&] {
-        section.Lock();
-        entered = true;
-        section.Unlock();
-    });
+    std::thread other(
+        [&]
+        {
+            section.Lock();
+            entered = true;
+            section.Unlock();
+        });
     section.Unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(entered.load());
@@ -54,13 +56,15 @@ TEST(CriticalSection, ExcludesConcurrentIncrements)
     std::thread threads[4];
     for (std::thread& thread : threads)
     {
-        thread = std::thread([&] {
-            for (int i = 0; i < 10000; ++i)
+        thread = std::thread(
+            [&]
             {
-                CScopedLock lock(section);
-                ++counter;
-            }
-        });
+                for (int i = 0; i < 10000; ++i)
+                {
+                    CScopedLock lock(section);
+                    ++counter;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -93,10 +97,12 @@ TEST(ScopedLock, EarlyReleaseLetsAnotherThreadIn)
     CCriticalSection section(1000);
     std::atomic<bool> entered{false};
     CScopedLock lock(section);
-    std::thread other([&] {
-        CScopedLock inner(section);
-        entered = true;
-    });
+    std::thread other(
+        [&]
+        {
+            CScopedLock inner(section);
+            entered = true;
+        });
     lock.Release();
     EXPECT_TRUE(BecomesTrue(entered));
     other.join();

@@ -1,5 +1,5 @@
-#include "Utils/Threads/ThreadName.h"
 #include "Utils/Threads/ThreadObject.h"
+#include "Utils/Threads/ThreadName.h"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +157,13 @@ TEST(ThreadName, IsCutToFifteenBytes)
                           Case{"exactly15bytes!", "exactly15bytes!"}})
     {
         std::string shown;
-        std::thread([&] {
-            SetThreadName(c.given);
-            shown = ThreadNameOf(CurrentThreadId());
-        }).join();
+        std::thread(
+            [&]
+            {
+                SetThreadName(c.given);
+                shown = ThreadNameOf(CurrentThreadId());
+            })
+            .join();
         EXPECT_EQ(shown, c.shown);
     }
 }
@@ -168,10 +171,13 @@ TEST(ThreadName, IsCutToFifteenBytes)
 TEST(ThreadName, NullNameChangesNothing)
 {
     std::string before, after;
-    std::thread([&] {
-        before = ThreadNameOf(CurrentThreadId());
-        SetThreadName(nullptr);
-        after = ThreadNameOf(CurrentThreadId());
-    }).join();
+    std::thread(
+        [&]
+        {
+            before = ThreadNameOf(CurrentThreadId());
+            SetThreadName(nullptr);
+            after = ThreadNameOf(CurrentThreadId());
+        })
+        .join();
     EXPECT_EQ(before, after);
 }

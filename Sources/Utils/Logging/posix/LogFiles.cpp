@@ -59,8 +59,8 @@ int CreateLogFile(const std::string& folder, std::string& name)
         const std::string candidate = Candidate(name, attempt);
         if (Exists(folder + ClosedName(candidate)))
             continue;
-        const int descriptor =
-            open((folder + candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IRGRP | S_IROTH);
+        const int descriptor = open((folder + candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                    S_IRUSR | S_IRGRP | S_IROTH);
         if (descriptor < 0)
         {
             if (errno == EEXIST)
@@ -108,13 +108,15 @@ std::vector<FileInfo> ListFiles(const std::string& folder, const std::string& su
     while (const dirent* entry = readdir(directory.get()))
     {
         const std::string name = entry->d_name;
-        if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (name.size() < suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         const std::string path = folder + name;
         struct stat info = {};
         if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        files.push_back({path, static_cast<uint64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec)});
+        files.push_back(
+            {path, static_cast<uint64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec)});
     }
     return files;
 }

@@ -108,27 +108,90 @@ TEST(Emitter, ReceiversMayChangeTheListDuringAnEmission)
 {
     const ReentrancyCase cases[] = {
         {"remove a later receiver",
-         [](Fixture& f) { f.listeners[0]->m_action = [&f] { f.source->RemoveReceiver(f.listeners[2].get()); }; },
-         {0, 1}, true, 2, {0, 1}},
+         [](Fixture& f)
+         {
+             f.listeners[0]->m_action = [&f]
+             {
+                 f.source->RemoveReceiver(f.listeners[2].get());
+             };
+         },
+         {0, 1},
+         true,
+         2,
+         {0, 1}},
         {"remove itself",
-         [](Fixture& f) { f.listeners[1]->m_action = [&f] { f.source->RemoveReceiver(f.listeners[1].get()); }; },
-         {0, 1, 2}, true, 2, {0, 2}},
+         [](Fixture& f)
+         {
+             f.listeners[1]->m_action = [&f]
+             {
+                 f.source->RemoveReceiver(f.listeners[1].get());
+             };
+         },
+         {0, 1, 2},
+         true,
+         2,
+         {0, 2}},
         {"add a receiver",
-         [](Fixture& f) {
-             f.listeners[0]->m_action = [&f] {
+         [](Fixture& f)
+         {
+             f.listeners[0]->m_action = [&f]
+             {
                  f.listeners.push_back(std::make_unique<Listener>(3, f.calls));
                  f.source->AddReceiver(*f.listeners.back());
              };
          },
-         {0, 1, 2, 3}, true, 4, {0, 1, 2, 3}},
+         {0, 1, 2, 3},
+         true,
+         4,
+         {0, 1, 2, 3}},
         {"destroy a later receiver",
-         [](Fixture& f) { f.listeners[0]->m_action = [&f] { f.listeners[2].reset(); }; }, {0, 1}, true, 2, {0, 1}},
-        {"destroy itself", [](Fixture& f) { f.listeners[1]->m_action = [&f] { f.listeners[1].reset(); }; },
-         {0, 1, 2}, true, 2, {0, 2}},
-        {"destroy the emitter", [](Fixture& f) { f.listeners[1]->m_action = [&f] { f.source.reset(); }; }, {0, 1},
-         false, 0, {}},
-        {"emit again", [](Fixture& f) { f.listeners[0]->m_action = [&f] { f.source->Fire(2); }; },
-         {0, 0, 1, 2, 1, 2}, true, 3, {0, 1, 2}},
+         [](Fixture& f)
+         {
+             f.listeners[0]->m_action = [&f]
+             {
+                 f.listeners[2].reset();
+             };
+         },
+         {0, 1},
+         true,
+         2,
+         {0, 1}},
+        {"destroy itself",
+         [](Fixture& f)
+         {
+             f.listeners[1]->m_action = [&f]
+             {
+                 f.listeners[1].reset();
+             };
+         },
+         {0, 1, 2},
+         true,
+         2,
+         {0, 2}},
+        {"destroy the emitter",
+         [](Fixture& f)
+         {
+             f.listeners[1]->m_action = [&f]
+             {
+                 f.source.reset();
+             };
+         },
+         {0, 1},
+         false,
+         0,
+         {}},
+        {"emit again",
+         [](Fixture& f)
+         {
+             f.listeners[0]->m_action = [&f]
+             {
+                 f.source->Fire(2);
+             };
+         },
+         {0, 0, 1, 2, 1, 2},
+         true,
+         3,
+         {0, 1, 2}},
     };
     for (const ReentrancyCase& c : cases)
     {
@@ -148,8 +211,12 @@ TEST(Emitter, NestedEmissionDefersCompactionToTheOutermost)
 {
     Fixture f;
     size_t entriesAfterInner = 0;
-    f.listeners[0]->m_action = [&] {
-        f.listeners[1]->m_action = [&] { f.source->RemoveReceiver(f.listeners[2].get()); };
+    f.listeners[0]->m_action = [&]
+    {
+        f.listeners[1]->m_action = [&]
+        {
+            f.source->RemoveReceiver(f.listeners[2].get());
+        };
         f.source->Fire(2);
         entriesAfterInner = f.source->Entries();
     };
@@ -196,7 +263,8 @@ TEST(Emitter, DestroyedEmitterLeavesItsReceiversUsable)
 TEST(Emitter, ThrowingReceiverEndsTheEmissionAndTheListIsStillCompacted)
 {
     Fixture f;
-    f.listeners[0]->m_action = [&] {
+    f.listeners[0]->m_action = [&]
+    {
         f.source->RemoveReceiver(f.listeners[1].get());
         throw std::runtime_error("receiver failed");
     };

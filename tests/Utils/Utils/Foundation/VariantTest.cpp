@@ -9,7 +9,7 @@
 
 namespace
 {
-template <size_t N> struct Bytes
+template<size_t N> struct Bytes
 {
     unsigned char data[N] = {};
 };
@@ -42,7 +42,7 @@ enum class Action : uint8_t
     Open = 7
 };
 
-template <class T> bool IsInline(const CVariant& variant)
+template<class T> bool IsInline(const CVariant& variant)
 {
     return static_cast<const void*>(variant.GetHolder()) == static_cast<const void*>(&variant);
 }
@@ -130,7 +130,8 @@ TEST(Variant, MismatchedReadsThrowWithBothTypeNames)
               "Type mismatch: 'unsigned int' and '" + CVariant::TypeName(typeid(std::string)) + "'");
     CVariant null;
     null.Set(nullptr);
-    EXPECT_EQ(MismatchText([&] { null.Get<uint32_t>(); }).rfind("Type mismatch: 'unsigned int' and '", 0), 0u);
+    EXPECT_EQ(MismatchText([&] { null.Get<uint32_t>(); }).rfind("Type mismatch: 'unsigned int' and '", 0),
+              0u);
 }
 
 TEST(Variant, NumericReadConvertsThroughDouble)
@@ -140,14 +141,10 @@ TEST(Variant, NumericReadConvertsThroughDouble)
         double value;
         uint32_t expected;
     };
-    const Case cases[] = {{3.9, 3u},
-                          {-1.0, 4294967295u},
-                          {-3.9, 4294967293u},
-                          {4294967296.0 + 7, 7u},
-                          {std::nan(""), 0u},
-                          {1e300, 0xFFFFFFFFu}, // saturated at the largest 64-bit value
-                          {-1e300, 0u},
-                          {std::numeric_limits<double>::infinity(), 0xFFFFFFFFu}};
+    const Case cases[] = {{3.9, 3u},           {-1.0, 4294967295u},
+                          {-3.9, 4294967293u}, {4294967296.0 + 7, 7u},
+                          {std::nan(""), 0u},  {1e300, 0xFFFFFFFFu}, // saturated at the largest 64-bit value
+                          {-1e300, 0u},        {std::numeric_limits<double>::infinity(), 0xFFFFFFFFu}};
     for (const Case& c : cases)
     {
         CVariant variant;
@@ -221,7 +218,8 @@ TEST(Variant, SelfAssignmentKeepsTheValue)
 
 TEST(Variant, AreValuesEqualTreatsTheWantedValueAsAFilter)
 {
-    auto make = [](auto value) {
+    auto make = [](auto value)
+    {
         CVariant variant;
         variant.Set(value);
         return variant;
@@ -241,7 +239,8 @@ TEST(Variant, AreValuesEqualTreatsTheWantedValueAsAFilter)
         {"wanted, empty actual", make(3u), empty, false},
         {"same texts in different buffers", make(first.c_str()), make(second.c_str()), true},
         {"different texts", make("one"), make("two"), false},
-        {"null texts", make(static_cast<const char*>(nullptr)), make(static_cast<const char*>(nullptr)), true},
+        {"null texts", make(static_cast<const char*>(nullptr)), make(static_cast<const char*>(nullptr)),
+         true},
         {"null and a text", make(static_cast<const char*>(nullptr)), make("one"), false},
         {"a text and null", make("one"), make(static_cast<const char*>(nullptr)), false},
         {"equal numbers", make(3u), make(3u), true},
