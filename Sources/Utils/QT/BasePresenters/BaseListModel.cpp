@@ -27,7 +27,7 @@ BaseListItem::~BaseListItem()
 
 void BaseListItem::OnAddedToList(BaseListModel* model, size_t /*position*/)
 {
-    if (model == m_p_model)
+    if (model == m_p_model.data())
         return;
     m_p_model = model;
     if (model == nullptr || model->isReadonly())

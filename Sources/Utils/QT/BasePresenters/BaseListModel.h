@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QVector>
 
 #include <cstddef>
@@ -41,14 +42,16 @@ public:
     Q_INVOKABLE int getItemIndex();
 
     BaseListItem* modelData() { return this; }
-    BaseListModel* Model() const { return m_p_model; }
+    BaseListModel* Model() const { return m_p_model.data(); }
     uint64_t OriginalIndex() const { return m_orig_index; }
 
 private:
     friend class BaseListModel;
     friend class ExtendedListModel;
 
-    BaseListModel* m_p_model = nullptr;
+    // Guarded: an item may outlive the model it was last added to (QML may still hold it), and its changes
+    // must not reach a destroyed model.
+    QPointer<BaseListModel> m_p_model;
     std::vector<std::unique_ptr<ItemPropertyHandler>> m_handlers;
     int32_t m_row_index = -1;
     uint64_t m_orig_index = 0;

@@ -373,10 +373,18 @@ TEST(BaseListModel, ItemOutlivingItsModelStaysSafe)
     {
         Fixture f;
         f.model.InsertItems({item}, 0);
+        EXPECT_EQ(item->getItemIndex(), 0);
     }
-    // The model is gone; the item keeps its pointer but changes reach it no more once the owner is done.
-    item.reset();
-    SUCCEED();
+    // QML may hold an item after its list is gone: its changes reach no destroyed model.
+    EXPECT_EQ(item->Model(), nullptr);
+    EXPECT_EQ(item->getItemIndex(), -1);
+    item->setRank(3);
+    item->setObjectName("still here");
+    Fixture next;
+    next.model.InsertItems({item}, 0);
+    SignalLog log(next.model);
+    item->setRank(4);
+    EXPECT_EQ(log.Take(), Strings({"data 0 0 [259]", "data 0 0 [259]"})); // the handlers of both attachments
 }
 
 TEST(BaseListModel, QmlReadsRolesAndKeepsItemsAlive)
