@@ -16,13 +16,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 
 using namespace ZOV::Vigilo;
 
 namespace
 {
-template <class Chapter> void ReadAndWrite(Chapter chapter, const rapidjson::Document& document)
+// The server chapter's default folder lives under the Documents folder: point HOME at a folder of our
+// own, removed when the run ends, so fuzzing never touches the user's Documents.
+std::filesystem::path& FuzzHome()
+{
+    static std::filesystem::path s_home;
+    return s_home;
+}
+
+void RemoveFuzzHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(FuzzHome(), ignored);
+}
+
+template<class Chapter> void ReadAndWrite(Chapter chapter, const rapidjson::Document& document)
 {
     chapter.Read(document, nullptr);
     rapidjson::Document written;
@@ -32,6 +49,16 @@ template <class Chapter> void ReadAndWrite(Chapter chapter, const rapidjson::Doc
     again.Read(written, nullptr);
 }
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzHome() =
+        std::filesystem::temp_directory_path() / ("vigilo-fuzz-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(FuzzHome());
+    setenv("HOME", FuzzHome().c_str(), 1);
+    std::atexit(RemoveFuzzHome);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
