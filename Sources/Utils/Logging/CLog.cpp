@@ -129,7 +129,7 @@ LogRecord* CLog::AllocRecord(CallSiteFlag* flag)
 
 bool CLog::RegisterSource(const char* component, const char* kind, const char* function, const char* file)
 {
-    CScopedLock lock(m_lock);
+    std::lock_guard<std::mutex> tables(m_tablesMutex);
     const int32_t values[] = {m_sourceTables[Kinds][OrEmpty(kind)], m_sourceTables[Files][OrEmpty(file)],
                               m_sourceTables[Functions][OrEmpty(function)],
                               m_sourceTables[Components][OrEmpty(component)]};
@@ -333,6 +333,7 @@ void CLog::ReadSourceFilter()
         else
             read[section][line] = 2;
     }
+    std::lock_guard<std::mutex> tables(m_tablesMutex);
     bool changed = false;
     for (int table = 0; table < SourceTableCount; ++table)
     {
@@ -359,13 +360,18 @@ void CLog::WriteSourceFilter()
         [this]
         {
             ReadSourceFilter(); // keeps edits made since the last read
+            std::unordered_map<std::string, int32_t> snapshot[SourceTableCount];
+            {
+                std::lock_guard<std::mutex> tables(m_tablesMutex);
+                std::copy(std::begin(m_sourceTables), std::end(m_sourceTables), std::begin(snapshot));
+            }
             std::ofstream file(m_folder + kFilterFileName, std::ios::trunc);
             if (!file)
                 return;
             file << "#By default every source is not disabled, to disable it you need to uncomment the "
                     "entrance\n"
                  << "#Please don't remove separators between sections\n";
-            for (const auto& table : m_sourceTables)
+            for (const auto& table : snapshot)
             {
                 file << kSeparator << '\n';
                 for (const auto& [name, value] : table)
@@ -400,7 +406,7 @@ void CLog::FlushCurrentLogger()
 
 void CLog::SetSourceValue(SourceTable table, const std::string& text, int32_t value)
 {
-    CScopedLock lock(m_lock);
+    std::lock_guard<std::mutex> tables(m_tablesMutex);
     int32_t& stored = m_sourceTables[table][text];
     if (stored == value)
         return;
@@ -416,7 +422,7 @@ std::string CLog::GetFolder()
 
 std::optional<int32_t> CLog::GetSourceValue(SourceTable table, const std::string& text)
 {
-    CScopedLock lock(m_lock);
+    std::lock_guard<std::mutex> tables(m_tablesMutex);
     const auto found = m_sourceTables[table].find(text);
     if (found == m_sourceTables[table].end())
         return std::nullopt;
@@ -472,7 +478,7 @@ void CLog::SignalWakeUp()
 
 bool CLog::IsDisabled(const LogRecord& record)
 {
-    CScopedLock lock(m_lock);
+    std::lock_guard<std::mutex> tables(m_tablesMutex);
     // Every source is looked up, so that each one the writer meets is in its table.
     const int32_t values[] = {m_sourceTables[Kinds][record.m_kind], m_sourceTables[Files][record.m_file],
                               m_sourceTables[Functions][record.m_function],

@@ -102,7 +102,11 @@ private:
     bool m_wakeUpSignalled = false;
     std::string m_folder;
     std::atomic<uint64_t> m_maxSize{10};
+    // Guards the folder, the file state and every use of the filter file, which is disk I/O.
     CCriticalSection m_lock{1000};
+    // Guards the four source tables, and is never held across I/O: producers registering sources
+    // never wait for the disk. Taken after m_lock when both are needed.
+    std::mutex m_tablesMutex;
     std::atomic<int32_t> m_suppressionToken{1};
     std::atomic<bool> m_stop{false};
     int m_descriptor = -1; // none open

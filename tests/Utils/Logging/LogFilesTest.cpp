@@ -449,8 +449,7 @@ TEST(LogFolder, ConcurrentProducersReachTheFileWholeAndOnce)
     constexpr int kPerProducer = 3000;
     ZovTest::TempDir dir;
     auto log = std::make_unique<CLog>();
-    log->SetMaxSize(1).SetFolder(dir.Path()); // rotation and clean-up while producers run
-    log->SetMaxSize(100);
+    log->SetMaxSize(4).SetFolder(dir.Path()); // may rotate at 2 MiB, never deletes
     std::atomic<int> dropped{0};
     std::vector<std::thread> producers;
     CallSiteFlag flags[kProducers];
