@@ -10,11 +10,11 @@ namespace Vigilo
 {
 namespace
 {
-// A present switch is on exactly when it holds the literal true.
+// Nothing here is reported: a switch of another kind keeps the field, as a stride or an interval does.
 void ReadSwitch(const JsonView& settings, const char* member, bool& field)
 {
-    if (settings.HasMember(member))
-        field = settings[member].IsTrue();
+    if (settings[member].IsBool())
+        field = settings[member].GetBool();
 }
 
 // A stride of another kind, or beyond the signed 64-bit range, keeps the field.

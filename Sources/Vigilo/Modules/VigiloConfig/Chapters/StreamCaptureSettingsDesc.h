@@ -17,7 +17,7 @@ public:
     StreamCaptureSettingsDesc(const StreamCaptureSettingsDesc&) = default;
     StreamCaptureSettingsDesc& operator=(const StreamCaptureSettingsDesc&) = default;
 
-    // Reports only a root or chapter of the wrong kind; a member of the wrong kind is not reported.
+    // Reports only a root or chapter of the wrong kind; a member of the wrong kind keeps its field.
     bool Read(const rapidjson::Value& value, const rapidjson::Value* name) override;
     // Writes all ten members, defaults included.
     bool Write(rapidjson::Value& jparent, rapidjson::Document& jdoc) override;
