@@ -1,10 +1,13 @@
 #include "LogRecorder.h"
+#include "TempDir.h"
 
 #include "Utils/Logging/CLog.h"
 #include "Utils/Logging/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -132,4 +135,72 @@ TEST(MakeCheckMessage, IsTheTextItself)
     EXPECT_EQ(MakeCheckMessage(""), "");
     EXPECT_EQ(MakeCheckMessage("extra"), "extra");
     EXPECT_EQ(MakeCheckMessage(nullptr), "");
+}
+
+namespace
+{
+bool CheckedBelowTen(int value)
+{
+    return ZOV_CHECK(value < 10);
+}
+
+// Messages of every log line written into the folder so far.
+std::vector<std::string> LoggedMessages(const std::string& folder)
+{
+    std::vector<std::string> messages;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".tsv")
+            continue;
+        std::ifstream file(entry.path());
+        std::string line;
+        std::getline(file, line); // header
+        while (std::getline(file, line))
+            messages.push_back(line.substr(line.rfind('\t') + 1));
+    }
+    return messages;
+}
+
+// Points the shared logger at a folder for one test.
+struct SharedLogFolder
+{
+    ZovTest::TempDir dir;
+    SharedLogFolder() { SharedLog().SetFolder(dir.Path()); }
+    ~SharedLogFolder() { SharedLog().SetFolder(""); }
+    std::vector<std::string> Messages()
+    {
+        SharedLog().Flush();
+        SharedLog().Flush();
+        return LoggedMessages(dir.Path());
+    }
+};
+} // namespace
+
+TEST(CheckLog, SuppressedCallSiteWritesNoLineUntilTheTokenChanges)
+{
+    SharedLogFolder folder;
+    CLog& log = SharedLog();
+    CheckedBelowTen(10);
+    EXPECT_EQ(folder.Messages(), std::vector<std::string>{"value < 10: "});
+
+    log.SetSourceValue(CLogInterface::Functions, "{anonymous}::CheckedBelowTen", 2);
+    CheckedBelowTen(11); // met by the writer: dropped, and the call site suppressed
+    folder.Messages();
+    log.SetSourceValue(CLogInterface::Functions, "{anonymous}::CheckedBelowTen", 0);
+    CheckedBelowTen(12); // the new token released the call site
+    EXPECT_EQ(folder.Messages(), (std::vector<std::string>{"value < 10: ", "value < 10: "}));
+}
+
+TEST(CheckLog, AllWriteLogCallsOfOneSourceFileShareTheirSuppression)
+{
+    SharedLogFolder folder;
+    CLog& log = SharedLog();
+    log.SetSourceValue(CLogInterface::Functions, "Disabled::Caller", 2);
+    WriteLog("ZOV", "WARNING", "first", __FILE__, __LINE__, "Disabled::Caller");
+    folder.Messages();
+    WriteLog("ZOV", "WARNING", "second", __FILE__, __LINE__, "Enabled::Caller");
+    EXPECT_TRUE(folder.Messages().empty());
+    log.SetSourceValue(CLogInterface::Functions, "Disabled::Caller", 0);
+    WriteLog("ZOV", "WARNING", "third", __FILE__, __LINE__, "Enabled::Caller");
+    EXPECT_EQ(folder.Messages(), std::vector<std::string>{"third"});
 }
