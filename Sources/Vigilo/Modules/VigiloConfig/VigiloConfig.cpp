@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace ZOV
 {
@@ -35,8 +36,8 @@ void Replace(Chapter& held, const Chapter& fresh, ConfigChangeFlags flag, Config
 // leading UTF-8 byte-order mark, as Windows editors write it, is skipped.
 void ParseConfig(FILE* file, rapidjson::Document& config_doc)
 {
-    std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
-    rapidjson::FileReadStream file_stream(file, buffer.get(), kReadBufferSize);
+    std::vector<char> buffer(kReadBufferSize);
+    rapidjson::FileReadStream file_stream(file, buffer.data(), buffer.size());
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::FileReadStream> stream(file_stream);
     config_doc.ParseStream<rapidjson::kParseIterativeFlag>(stream);
 }
