@@ -145,6 +145,36 @@ TEST_F(ConfigTest, ReadsEveryChapterAndNotifiesOnceAfterTheLockIsGone)
     EXPECT_EQ(m_recorder.m_flags.size(), 1u);
 }
 
+TEST_F(ConfigTest, EachChapterReportsItsOwnBit)
+{
+    const std::pair<const char*, unsigned> changes[] = {
+        {R"("server_settings": {"is_tracing_enabled": true})", 0x1},
+        {R"("ip_whitelist": ["::1"])", 0x2},
+        {R"("desktop_apps": [{"command_line": "a", "working_dir": ""}])", 0x4},
+        {R"("uwp_apps": [{"package_name": "p", "user_model_id": "u", "sid": "s"}])", 0x8},
+        {R"("keyboard_shortcuts": {"Capture trace": "T"})", 0x10},
+        {R"("triggers_settings": [])", 0x20},
+        {R"("tracing_settings": {"capture_application_startup": true, "trace_duration": 5})", 0x40},
+        {R"("metric_settings": {"hud_settings": {"x_custom_position": 1}})", 0x80},
+        {R"("stream_capture_settings": {"key_interval": 1})", 0x100},
+        {R"("frame_capture_settings": {"frame_count_to_capture": 1, "gl_delimeter_value": 0,
+             "dx12_delimeter_value": 0})",
+         0x200},
+        {R"("synthetic_metrics_settings": [{"name": "n", "expression": "e"}])", 0x400},
+    };
+    int seconds = 10;
+    for (const auto& [member, bit] : changes)
+    {
+        SCOPED_TRACE(member);
+        m_recorder.m_flags.clear();
+        WriteConfig(std::string(R"({"config_version": 1, )") + member + "}", seconds++);
+        EXPECT_TRUE(m_config.Read());
+        WriteConfig(R"({"config_version": 1, "synthetic_metrics_settings": []})", seconds++);
+        EXPECT_TRUE(m_config.Read());
+        EXPECT_EQ(m_recorder.m_flags, (std::vector<unsigned>{bit, bit}));
+    }
+}
+
 TEST_F(ConfigTest, StampDecidesWhetherTheFileIsParsed)
 {
     WriteConfig(R"({"config_version": 1, "server_settings": {"app_connection_port": 1}})", 100);
