@@ -57,8 +57,8 @@ ItemPropertyHandler::ItemPropertyHandler(BaseListItem& item) : QObject(nullptr),
     const QMetaObject* pMetaObject = metaObject();
     if (!ZOV_CHECK(pMetaObject))
         return;
-    const QMetaMethod propertyChangedSlot =
-        pMetaObject->method(pMetaObject->indexOfSlot("onPropertyChanged()"));
+    static const int s_slotIndex = pMetaObject->indexOfSlot("onPropertyChanged()");
+    const QMetaMethod propertyChangedSlot = pMetaObject->method(s_slotIndex);
     const QMetaObject* pItemMeta = item.metaObject();
     std::vector<int> watchedSignals;
     for (int i = 0; i < pItemMeta->propertyCount(); ++i)
@@ -74,11 +74,11 @@ ItemPropertyHandler::ItemPropertyHandler(BaseListItem& item) : QObject(nullptr),
     }
 }
 
-// The parameter carries the name of the property the check message reports.
-bool ItemPropertyHandler::Watch(const QMetaProperty& m_property, const QMetaMethod& propertyChangedSlot)
+// The names are those the failed check reports: the watched property and the item.
+void ItemPropertyHandler::Watch(const QMetaProperty& m_property, const QMetaMethod& propertyChangedSlot)
 {
     BaseListItem& item = m_item;
-    return ZOV_CHECK(connect(&item, m_property.notifySignal(), this, propertyChangedSlot));
+    ZOV_CHECK(connect(&item, m_property.notifySignal(), this, propertyChangedSlot));
 }
 
 void ItemPropertyHandler::onPropertyChanged()

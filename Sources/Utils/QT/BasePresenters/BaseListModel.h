@@ -71,7 +71,7 @@ protected slots:
     void onPropertyChanged();
 
 private:
-    bool Watch(const QMetaProperty& m_property, const QMetaMethod& propertyChangedSlot);
+    void Watch(const QMetaProperty& m_property, const QMetaMethod& propertyChangedSlot);
 
     BaseListItem& m_item;
 };
