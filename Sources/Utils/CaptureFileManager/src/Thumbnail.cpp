@@ -20,6 +20,8 @@ constexpr size_t kBmpInfoHeaderSize = 40;
 constexpr size_t kTgaHeaderSize = 18;
 constexpr float kThumbnailSide = 400.0f;
 constexpr uint32_t kOpaque = 0xFF000000u;
+// Deflate expands at most 1032-fold and a PNG pixel may take a single bit of the 32 it decodes to.
+constexpr uint64_t kMaxDecodedBytesPerByte = 1032 * 32;
 
 // width x bytesPerPixel x height, false when a dimension is negative or the product does not fit.
 bool BlockBytes(int64_t width, int64_t height, uint64_t bytesPerPixel, uint64_t& bytes)
@@ -190,6 +192,42 @@ uint32_t SampleThumbnail(FileStats& stats, const ThumbnailChannels& channels, co
     return StorageError::Ok;
 }
 
+uint32_t ReadBigEndianU32(const unsigned char* bytes)
+{
+    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+           (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
+}
+
+// Whether the data of every PNG chunk lies inside the bytes. The decoder reserves memory for a chunk's
+// stated length before it reads the chunk, so a lying length must not reach it. Other formats are left
+// to the decoder.
+bool PngChunksFit(const std::vector<unsigned char>& bytes)
+{
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof(kSignature) ||
+        !std::equal(kSignature, kSignature + sizeof(kSignature), bytes.begin()))
+    {
+        return true;
+    }
+    constexpr size_t kChunkHead = 8; // length and type
+    constexpr size_t kChunkCrc = 4;
+    size_t offset = sizeof(kSignature);
+    while (bytes.size() - offset >= kChunkHead)
+    {
+        const uint32_t length = ReadBigEndianU32(bytes.data() + offset);
+        if (length > bytes.size() - offset - kChunkHead)
+        {
+            return false;
+        }
+        if (std::equal(bytes.begin() + offset + 4, bytes.begin() + offset + 8, "IEND"))
+        {
+            return true;
+        }
+        offset += kChunkHead + length + std::min(kChunkCrc, bytes.size() - offset - kChunkHead - length);
+    }
+    return true;
+}
+
 struct StbImageDeleter
 {
     void operator()(stbi_uc* image) const { stbi_image_free(image); }
@@ -285,13 +323,22 @@ uint32_t ReadRawThumbnail(FileStats& stats, std::istream& stream, uint32_t bitsP
 
 uint32_t LoadPngThumbnail(FileStats& stats, const std::vector<unsigned char>& bytes)
 {
-    if (bytes.size() > static_cast<size_t>(INT_MAX))
+    if (bytes.size() > static_cast<size_t>(INT_MAX) || !PngChunksFit(bytes))
     {
         return StorageError::BadHeader;
     }
     int width = 0;
     int height = 0;
     int channelsInFile = 0;
+    // The decoder reserves memory for the sides the header names before it looks at the pixel data:
+    // sides that these bytes cannot fill are refused first.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                               &channelsInFile) ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 >
+            bytes.size() * kMaxDecodedBytesPerByte)
+    {
+        return StorageError::BadHeader;
+    }
     const std::unique_ptr<stbi_uc, StbImageDeleter> image(stbi_load_from_memory(
         bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channelsInFile, 4));
     if (!image)

@@ -366,8 +366,14 @@ TEST(PngThumbnailTest, DecodesTopRowFirst)
 TEST(PngThumbnailTest, UndecodableBytesAreABadHeader)
 {
     const Bytes png = ZovTest::PngImage(8, 8, ZovTest::SolidRows(8, 8, Bytes("\x01\x02\x03\x04", 4)));
-    const Bytes cases[] = {Bytes(), Bytes("not an image"), png.substr(0, png.size() / 2),
-                           Bytes(8, '\0') + png};
+    // A header that names 16000 x 16000 pixels (1 GB decoded) for a few bytes of data.
+    Bytes huge = png;
+    huge.replace(16, 8, Bytes("\x00\x00\x3E\x80\x00\x00\x3E\x80", 8));
+    // A second IDAT chunk whose length claims 1 GB.
+    const Bytes lyingChunk = png.substr(0, png.size() - 12) + Bytes("\x3F\xFF\xFF\xFFIDAT\x78\x01", 10);
+    const Bytes cases[] = {
+        Bytes(),   Bytes("not an image"), png.substr(0, png.size() / 2), Bytes(8, '\0') + png, huge,
+        lyingChunk};
     for (const Bytes& bytes : cases)
     {
         FileStats stats;
