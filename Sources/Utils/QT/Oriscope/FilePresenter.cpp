@@ -189,6 +189,7 @@ FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::stri
         m_p_file->Connect(static_cast<FileListener*>(this));
     }
     UpdateFormat();
+    UpdateFormattedApiName();
     LoadStats();
     if (m_p_file_list != nullptr && m_p_file_list->GetSettings() != nullptr)
         m_is_pinned = m_p_file_list->GetSettings()->pinnedFiles().contains(GetPinnedKey());
@@ -287,8 +288,15 @@ QString FilePresenter::GetResolution() const
 
 QString FilePresenter::formattedApiName() const
 {
+    return m_formatted_api_name;
+}
+
+// Kept rather than parsed on every read: filters and the API-name set ask for it once per capture and pass.
+void FilePresenter::UpdateFormattedApiName()
+{
     const ApiInfo api_info = ParseApiInfo(GetApiText().toStdString());
-    return QString::fromStdString(FormatApiName(api_info, api_info.kind == ApiInfo::DirectX, false));
+    m_formatted_api_name =
+        QString::fromStdString(FormatApiName(api_info, api_info.kind == ApiInfo::DirectX, false));
 }
 
 void FilePresenter::LoadStats()
@@ -349,15 +357,18 @@ void FilePresenter::UpdateMetadata()
         sp_model->SetItems(BuildMetadataRecords());
 }
 
-// The image id is the pinned key, unique per capture across folders and targets; the URL carries it
-// percent-encoded so that "#", "?" and "%" in names survive.
+// The thumbnail is keyed by the pinned key, unique per capture across folders and targets, and the URL
+// carries it percent-encoded so that "#", "?" and "%" in names survive. The engine hands a provider the
+// URL's path in its pretty-decoded form, so the image is stored under exactly that text.
 void FilePresenter::UpdateThumbnail()
 {
     IconImageProvider* p_provider = m_p_file_list != nullptr ? m_p_file_list->GetIconProvider() : nullptr;
     const bool has_pixels = m_stats.thumbnailBegin != nullptr && m_stats.thumbnailBegin < m_stats.thumbnailEnd;
     if (p_provider != nullptr && has_pixels)
     {
-        const QString id = GetPinnedKey() + QStringLiteral("_thumb");
+        const QUrl url(QStringLiteral("image://ICN/") +
+                       QString::fromLatin1(QUrl::toPercentEncoding(GetPinnedKey() + QStringLiteral("_thumb"))));
+        const QString id = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
         ImageData image;
         image.width = m_stats.thumbnailWidth;
         image.height = m_stats.thumbnailHeight;
@@ -366,7 +377,7 @@ void FilePresenter::UpdateThumbnail()
         image.pixels.end = m_stats.thumbnailEnd;
         if (!p_provider->SetImage(id, image).isEmpty())
         {
-            m_image_source = QUrl(QStringLiteral("image://ICN/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+            m_image_source = url;
             return;
         }
     }
@@ -473,6 +484,7 @@ void FilePresenter::OnStatsLoaded(const CaptureFilesStorage::FileStats& stats)
     m_is_stats_loaded = true;
     UpdateFormat();
     m_stats = stats;
+    UpdateFormattedApiName();
     UpdateCanOpenFile();
     UpdateThumbnail();
     if (!Emit(&IFileInfoCallback::OnStatsLoaded, static_cast<const CaptureFilesStorage::FileStats&>(m_stats)))

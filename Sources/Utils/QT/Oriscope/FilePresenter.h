@@ -261,6 +261,7 @@ private:
     void UpdateMetadata();
     void UpdateThumbnail();
     void UpdateFormat();
+    void UpdateFormattedApiName();
     void OpenWithFileOpener();
     // Ends the request that reported: it is no longer followed.
     void EndRequest(CaptureFilesStorage::IProgress* p_request);
@@ -281,6 +282,7 @@ private:
     bool m_is_marked_for_delete = false;
     QString m_incompatibility;
     FileFormat m_format = Unknown;
+    QString m_formatted_api_name;
     // The storage entry as last seen, for the calls that come after the file is gone.
     mutable QString m_file_name;
     mutable uint32_t m_kind = 0;
