@@ -56,7 +56,8 @@ public:
 
     virtual CLogInterface& SetFolder(const std::string& folder) = 0;
     virtual CLogInterface& SetMaxSize(uint64_t megabytes) = 0;
-    // A reserved record for the call site, or null (suppressed site, full ring, or no logger).
+    // A reserved record for the call site, or null (suppressed site, full ring, or no logger). A record
+    // handed out must be filled with CLog::FillRecord, which completes it: the writer waits for it.
     virtual LogRecord* AllocRecord(CallSiteFlag* flag) = 0;
     // True when all four sources are enabled; texts seen for the first time are added as enabled.
     virtual bool RegisterSource(const char* component, const char* kind, const char* function,

@@ -13,7 +13,7 @@ struct FileInfo
 {
     std::string path;
     uint64_t size = 0;
-    int64_t time = 0; // seconds; what orders files from the oldest
+    int64_t time = 0; // last write, nanoseconds: what orders files from the oldest
 };
 
 // "%Y-%m-%d_%H.%M.%S_%%d.last.tsv" of the local time, in which "%d" takes the milliseconds.

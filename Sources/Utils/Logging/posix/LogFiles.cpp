@@ -115,8 +115,8 @@ std::vector<FileInfo> ListFiles(const std::string& folder, const std::string& su
         struct stat info = {};
         if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
-        files.push_back(
-            {path, static_cast<uint64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec)});
+        const int64_t time = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        files.push_back({path, static_cast<uint64_t>(info.st_size), time});
     }
     return files;
 }
