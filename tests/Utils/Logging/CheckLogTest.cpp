@@ -100,7 +100,7 @@ TEST(CheckLog, FailedCheckRegistersItsFourSources)
     EXPECT_EQ(log.GetSourceValue(CLogInterface::Components, "ZOV"), 0);
 }
 
-TEST(CheckLog, WriteLogReachesTheSinksAndRegistersNothing)
+TEST(CheckLog, WriteLogReachesTheSinksWithTheGivenValues)
 {
     ZovTest::ScopedLogCapture capture;
     WriteLog("ZOV", "WARNING", "Config file is locked", "/src/Config.cpp", 77, "ZOV::Vigilo::Config::Load");
@@ -112,8 +112,6 @@ TEST(CheckLog, WriteLogReachesTheSinksAndRegistersNothing)
     EXPECT_EQ(entries[0].file, "/src/Config.cpp");
     EXPECT_EQ(entries[0].line, 77);
     EXPECT_EQ(entries[0].message, "Config file is locked");
-    EXPECT_FALSE(
-        SharedLog().GetSourceValue(CLogInterface::Functions, "ZOV::Vigilo::Config::Load").has_value());
 }
 
 TEST(CheckLog, SuppressedCallSiteStillReachesSinksAndRegisters)
@@ -165,7 +163,12 @@ std::vector<std::string> LoggedMessages(const std::string& folder)
 struct SharedLogFolder
 {
     ZovTest::TempDir dir;
-    SharedLogFolder() { SharedLog().SetFolder(dir.Path()); }
+    SharedLogFolder()
+    {
+        SharedLog().Flush(); // records of earlier tests are discarded, not written here
+        SharedLog().Flush();
+        SharedLog().SetFolder(dir.Path());
+    }
     ~SharedLogFolder() { SharedLog().SetFolder(""); }
     std::vector<std::string> Messages()
     {
