@@ -590,3 +590,21 @@ TEST(LogFolder, EmptyFolderUnsetsItAndLinesAreDiscardedAgain)
     EXPECT_EQ(LoggedMessages(dir.Path()), std::vector<std::string>{"kept 0"});
     EXPECT_EQ(LogFileNames(dir.Path())[0].find(".last."), std::string::npos);
 }
+
+TEST(LogFolder, FailedFileCreationIsRetriedWithTheNextLine)
+{
+    ZovTest::TempDir dir;
+    dir.WriteFile("blocker", "a file where the log folder should be");
+    CallSiteFlag flag{0};
+    auto log = std::make_unique<CLog>();
+    log->SetFolder(dir / "blocker/logs"); // cannot be created
+    Produce(*log, flag, 1, "lost ");
+    log->Flush();
+    EXPECT_TRUE(log->GetFileName().empty());
+
+    fs::remove(dir / "blocker");
+    fs::create_directories(dir / "blocker/logs");
+    Produce(*log, flag, 1, "written ");
+    log.reset();
+    EXPECT_EQ(LoggedMessages(dir / "blocker/logs"), std::vector<std::string>{"written 0"});
+}
