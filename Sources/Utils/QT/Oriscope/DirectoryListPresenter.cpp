@@ -35,6 +35,8 @@ DirectoryListPresenter::DirectoryListPresenter(QObject* parent)
       m_listing_stamp(Now()), m_sort_by_combo(nullptr, false), m_api_names_combo(nullptr, false),
       m_view_mode_combo(nullptr, false)
 {
+    // The sort type travels in a signal: spies and queued connections need its meta type.
+    qRegisterMetaType<QSortType>();
     InitCombos();
     InitRoles(DirectoryPresenter::staticMetaObject);
 }

@@ -50,7 +50,8 @@ class DirectoryListPresenter : public ExtendedListModel, public FileListBase, pu
     Q_PROPERTY(ZOV::FilePresenter* selectedFile READ selectedFile NOTIFY selectedFileChanged)
     Q_PROPERTY(ZOV::BaseListModel* selectedFileMetadata READ selectedFileMetadata NOTIFY selectedFileChanged)
     Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
-    Q_PROPERTY(QSortType sortType READ sortType WRITE setSortType NOTIFY sortTypeChanged)
+    Q_PROPERTY(ZOV::DirectoryListPresenter::QSortType sortType READ sortType WRITE setSortType NOTIFY
+                   sortTypeChanged)
     Q_PROPERTY(ZOV::TextComboPresenter* sortByCombo READ sortByCombo CONSTANT)
     Q_PROPERTY(ZOV::TextComboPresenter* apiNamesCombo READ apiNamesCombo CONSTANT)
     Q_PROPERTY(ZOV::TextComboPresenter* viewModeCombo READ viewModeCombo CONSTANT)
@@ -104,6 +105,9 @@ public:
     uint64_t GetListingStamp() const { return m_listing_stamp; }
     void SetListingStamp(uint64_t stamp) { m_listing_stamp = stamp; }
     static uint64_t Now();
+    // The folder at an original position, or at a shown row; empty when there is none.
+    std::shared_ptr<DirectoryPresenter> OrigDirectory(int orig_index) const;
+    std::shared_ptr<DirectoryPresenter> ShownDirectory(int row) const;
 
     Q_INVOKABLE void addDirectory(QString directory_path) { AddDirectory(directory_path, false); }
     Q_INVOKABLE void removeDirectory(QString directory_path) { RemoveDirectory(directory_path, true); }
@@ -168,7 +172,7 @@ signals:
     void origFilesCountChanged();
     void selectedFileChanged();
     void filterTextChanged(QString filter_text);
-    void sortTypeChanged(QSortType sort_type);
+    void sortTypeChanged(ZOV::DirectoryListPresenter::QSortType sort_type);
     void isLocationsRestoreEnabledChanged(bool enabled);
     void isFileOpenInProgressChanged(bool in_progress);
 
@@ -234,8 +238,7 @@ private:
     void SyncSelectedOrigIndex();
     // The list model's own refilter and sort, then the selected file, once every folder list is refreshed.
     void RefreshDirectories();
-    std::shared_ptr<DirectoryPresenter> OrigDirectory(int orig_index) const;
-    std::shared_ptr<DirectoryPresenter> ShownDirectory(int row) const;
+
     std::shared_ptr<FilePresenter> GetSelectedFilePresenter();
     bool ComputeSelectedFileInProgress();
 

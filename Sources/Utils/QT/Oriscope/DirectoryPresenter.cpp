@@ -54,6 +54,8 @@ void DirectoryPresenter::InitStorage(int files_format, IStorageTransport* p_tran
         // Unsubscribed first: the old stack's going away is no disconnection of this folder.
         m_sp_storage_manager->RemoveReceiver(this);
         m_sp_storage_manager.reset();
+        // The captures were the old stack's files; the new stack reports its own.
+        m_file_list.ClearFiles();
     }
     m_file_list.SetLoading(true);
     m_sp_storage_manager =

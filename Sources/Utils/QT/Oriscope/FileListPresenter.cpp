@@ -85,6 +85,18 @@ void FileListPresenter::CommitPendingFiles(bool changed, bool listing_complete)
     emit selectedIndexChanged(GetCurrentIndex(GetSelectedOrigIndex()));
 }
 
+void FileListPresenter::ClearFiles()
+{
+    m_pending_files.clear();
+    SetSelectedOrigIndex(-1);
+    Clear();
+    m_is_settings_restored = false;
+    if (m_api_names.empty())
+        return;
+    m_api_names.clear();
+    Emit(&IFileListCallback::OnFileListContentChanged);
+}
+
 void FileListPresenter::RemoveFile(FilePresenter* p_file)
 {
     if (!ZOV_CHECK(p_file))

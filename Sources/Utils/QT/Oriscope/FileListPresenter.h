@@ -37,6 +37,8 @@ public:
     // neither restored nor forgotten, since captures not reported yet would lose theirs.
     void CommitPendingFiles(bool changed, bool listing_complete = true);
     size_t GetPendingFilesCount() const { return m_pending_files.size(); }
+    // Drops every capture, pending ones included, with the selection: their storage stack is replaced.
+    void ClearFiles();
     // Called by a file presenter whose capture the storage removed.
     void RemoveFile(FilePresenter* p_file);
     void RestoreSettings();
