@@ -1,0 +1,48 @@
+#pragma once
+
+// The host's handle on the open-capture dialog: it initialises the dialog, hands it a transport to a
+// remote target (or an empty one for the local folders), drives event delivery and asks for captures to
+// be opened. Every operation runs on the presenter's thread.
+
+#include "Utils/QT/Oriscope/HostInterfaces.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace ZOV
+{
+class BaseSettings;
+class IFileList;
+
+class IOpenFilePresenter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TransportPtr = std::shared_ptr<IStorageTransport>;
+
+    explicit IOpenFilePresenter(QObject* parent = nullptr) : QObject(parent) {}
+
+    // files_format is the capture-kind mask to show; a null engine means the presenter's own engine. The
+    // host owns settings and error handler, which must outlive the presenter.
+    virtual void Initialize(int files_format, const std::shared_ptr<IFileOpener>& opener, QQmlEngine* engine,
+                            BaseSettings* settings, IFileErrorHandler* error_handler) = 0;
+    // An empty transport returns to the local folders.
+    virtual void SetTransport(const TransportPtr& transport) = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual void UpdateCanOpenFile() = 0;
+    // Delivers the storage events queued for every folder.
+    virtual void ProcessStorageEvents() = 0;
+    // Adds the capture's folder and opens the capture once it is listed.
+    virtual void RequestFileOpen(const QString& path) = 0;
+    // The directory list, which spans every folder.
+    virtual IFileList* GetFileList() = 0;
+};
+} // namespace ZOV
+
+Q_DECLARE_METATYPE(ZOV::IOpenFilePresenter::TransportPtr)

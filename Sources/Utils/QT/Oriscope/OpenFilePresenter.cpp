@@ -1,0 +1,179 @@
+#include "Utils/QT/Oriscope/OpenFilePresenter.h"
+
+#include "Utils/Logging/Log.h"
+#include "Utils/QT/IconUtils/IconImageProvider.h"
+#include "Utils/QT/Oriscope/DirectoryPresenter.h"
+#include "Utils/QT/Oriscope/FilePresenter.h"
+#include "Utils/Utils/OsUtils.h"
+#include "Vigilo/Modules/VigiloConfig/VigiloConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlEngine>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace ZOV
+{
+namespace
+{
+constexpr std::chrono::milliseconds StoragePassPeriod{10};
+
+// The desktop has no "select this file" verb: the file manager opens the capture's folder.
+void ShowFileInFolder(const std::string& path)
+{
+    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    OS_UTILS::RunProgram("xdg-open", {folder}, false);
+}
+
+void StartLauncher()
+{
+    static const std::string s_launcher = OS_UTILS::GetExecutableDirectory() + "ZovVigilo";
+    OS_UTILS::RunProgram(s_launcher, {}, true);
+}
+} // namespace
+
+OpenFilePresenter::OpenFilePresenter(QObject* parent)
+    : IOpenFilePresenter(parent), GTThread("HandleStorageThread"),
+      m_up_own_image_provider(std::make_unique<IconImageProvider>(QQmlImageProviderBase::Image)),
+      m_sp_vigilo_config(std::make_unique<Vigilo::Config>(ConfigFileName)),
+      m_up_critical_section(std::make_unique<CCriticalSection>(1000))
+{
+    qRegisterMetaType<TransportPtr>("ZOV::IOpenFilePresenter::TransportPtr");
+    QObject::connect(this, SIGNAL(fileStorageChanged(TransportPtr)), this, SLOT(OnFileStorageChanged(TransportPtr)),
+                     Qt::AutoConnection);
+    m_is_running = true;
+    Start();
+}
+
+OpenFilePresenter::~OpenFilePresenter()
+{
+    m_is_running = false;
+    Wait();
+    if (m_update_thread.joinable())
+        m_update_thread.join();
+    m_up_critical_section.reset();
+    m_sp_vigilo_config.reset();
+    // The directory list goes before the transport (member order), taking the storage stacks with it.
+}
+
+IconImageProvider* OpenFilePresenter::RegisterImageProvider(QQmlEngine* p_engine)
+{
+    // The engine frees a provider that another one replaces under the same id, so every presenter of an
+    // engine shares the first one registered there.
+    if (auto* p_registered = dynamic_cast<IconImageProvider*>(p_engine->imageProvider(ImageProviderId)))
+        return p_registered;
+    IconImageProvider* p_provider = m_up_own_image_provider.release();
+    p_provider->Register(p_engine, ImageProviderId);
+    return p_provider;
+}
+
+void OpenFilePresenter::Initialize(int files_format, const std::shared_ptr<IFileOpener>& opener,
+                                   QQmlEngine* engine, BaseSettings* settings, IFileErrorHandler* error_handler)
+{
+    CScopedLock lock(*m_up_critical_section);
+    m_p_qml_engine = engine != nullptr ? engine : qmlEngine(this);
+    if (m_p_qml_engine != nullptr && m_up_own_image_provider)
+        m_p_image_provider = RegisterImageProvider(m_p_qml_engine);
+    if (m_p_image_provider == nullptr)
+        m_p_image_provider = m_up_own_image_provider.get();
+    m_directory_list.Initialize(opener, m_p_image_provider, error_handler, settings);
+    m_directory_list.InitStorage(files_format, nullptr, m_is_show_current_dir_only);
+    emit fileStorageChanged(TransportPtr());
+}
+
+void OpenFilePresenter::SetTransport(const TransportPtr& transport)
+{
+    emit fileStorageChanged(transport);
+}
+
+void OpenFilePresenter::OnFileStorageChanged(TransportPtr transport)
+{
+    CScopedLock lock(*m_up_critical_section);
+    // The stacks being replaced hold the previous transport without owning it.
+    const TransportPtr sp_previous_transport = m_sp_transport;
+    m_sp_transport = transport;
+    const int files_format = m_directory_list.GetFilesFormat();
+    m_directory_list.InitStorage(files_format, m_sp_transport.get(), m_is_show_current_dir_only);
+    m_directory_list.SetActive(true);
+    emit canOpenFileChanged();
+}
+
+void OpenFilePresenter::SetActive(bool active)
+{
+    m_directory_list.SetActive(active);
+}
+
+void OpenFilePresenter::UpdateCanOpenFile()
+{
+    m_directory_list.UpdateCanOpenFile();
+}
+
+void OpenFilePresenter::ProcessStorageEvents()
+{
+    m_directory_list.ProcessStorageEvents();
+}
+
+void OpenFilePresenter::RequestFileOpen(const QString& path)
+{
+    const QFileInfo file_info(path);
+    if (!ZOV_CHECK(file_info.exists()))
+        return;
+    const std::shared_ptr<DirectoryPresenter> directory =
+        m_directory_list.AddDirectory(file_info.absolutePath(), false);
+    if (!ZOV_CHECK(directory))
+        return;
+    directory->OpenFileByName(file_info.fileName());
+}
+
+IFileList* OpenFilePresenter::GetFileList()
+{
+    return &m_directory_list;
+}
+
+void OpenFilePresenter::Run()
+{
+    if (m_is_running)
+        m_update_thread = std::thread([this] { RunFileLocationUpdateLoop(); });
+    while (m_is_running)
+    {
+        CScopedLock lock(*m_up_critical_section);
+        m_directory_list.PumpStorage();
+        lock.Release();
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + StoragePassPeriod);
+    }
+}
+
+void OpenFilePresenter::setShowCurrentDirOnly(bool show_current_dir_only)
+{
+    CScopedLock lock(*m_up_critical_section);
+    if (m_is_show_current_dir_only == show_current_dir_only)
+        return;
+    m_is_show_current_dir_only = show_current_dir_only;
+    lock.Release();
+    emit showCurrentDirOnlyChanged(show_current_dir_only);
+}
+
+bool OpenFilePresenter::canOpenFile() const
+{
+    // No lock: the opener is written only on this thread, and the storage thread holds the section for
+    // whole passes.
+    const std::shared_ptr<IFileOpener>& opener = m_directory_list.GetFileOpener();
+    return opener != nullptr && opener->CanOpenFiles();
+}
+
+void OpenFilePresenter::openFileFolder()
+{
+    FilePresenter* p_file = m_directory_list.selectedFile();
+    if (p_file == nullptr)
+        return;
+    ShowFileInFolder(QDir::toNativeSeparators(p_file->GetFilePath()).toStdString());
+}
+
+void OpenFilePresenter::runZovVigilo()
+{
+    StartLauncher();
+}
+} // namespace ZOV

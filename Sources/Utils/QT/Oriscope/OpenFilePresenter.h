@@ -1,0 +1,117 @@
+#pragma once
+
+// The root of the open-capture dialog. QML creates it, the host drives it through IOpenFilePresenter, and
+// it owns everything else: the directory list, the thumbnail provider "ICN" and the host's transport. Two
+// worker loops run beside the GUI thread: the storage loop ("HandleStorageThread", every 10 ms one storage
+// pass over every folder) and the file-location update loop (every 330 ms it compares the launcher's
+// configured capture folder with the listed folders and posts what to add, make current and remove).
+//
+// Lock order: the presenter's critical section before the directory list's mutex. The worker loops take
+// the section for each pass; the GUI thread takes it in Initialize, OnFileStorageChanged,
+// RefreshFilesLocations and the showCurrentDirOnly setter.
+
+#include "Utils/QT/Oriscope/DirectoryListPresenter.h"
+#include "Utils/QT/Oriscope/IOpenFilePresenter.h"
+#include "Utils/Threads/GTThread.h"
+#include "Utils/Threads/SyncObject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class QQmlEngine;
+
+namespace ZOV
+{
+class IconImageProvider;
+
+namespace Vigilo
+{
+class Config;
+} // namespace Vigilo
+
+class OpenFilePresenter : public IOpenFilePresenter, public GTThread
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showCurrentDirOnly READ showCurrentDirOnly WRITE setShowCurrentDirOnly NOTIFY
+                   showCurrentDirOnlyChanged)
+    Q_PROPERTY(bool canOpenFile READ canOpenFile NOTIFY canOpenFileChanged)
+    Q_PROPERTY(ZOV::DirectoryListPresenter* directoryList READ directoryList CONSTANT)
+    Q_PROPERTY(ZOV::IOpenFilePresenter* interface READ interface CONSTANT)
+
+public:
+    // The configuration file that names the capture folder.
+    static constexpr const char* ConfigFileName = "VigiloConfig.json";
+    // The id of the thumbnail provider in the engine.
+    static constexpr const char* ImageProviderId = "ICN";
+    // Lock wait of one configuration read: the update loop reads under the critical section, which the GUI
+    // thread also takes, so it must not wait for the file lock as long as other readers do.
+    static constexpr uint32_t ConfigLockTimeout = 0;
+
+    explicit OpenFilePresenter(QObject* parent = nullptr);
+    ~OpenFilePresenter() override;
+
+    // IOpenFilePresenter
+    void Initialize(int files_format, const std::shared_ptr<IFileOpener>& opener, QQmlEngine* engine,
+                    BaseSettings* settings, IFileErrorHandler* error_handler) override;
+    void SetTransport(const TransportPtr& transport) override;
+    void SetActive(bool active) override;
+    void UpdateCanOpenFile() override;
+    void ProcessStorageEvents() override;
+    void RequestFileOpen(const QString& path) override;
+    IFileList* GetFileList() override;
+
+    // GTThread: the storage loop.
+    void Run() override;
+
+    // QML properties
+    bool showCurrentDirOnly() const { return m_is_show_current_dir_only; }
+    void setShowCurrentDirOnly(bool show_current_dir_only);
+    bool canOpenFile() const;
+    DirectoryListPresenter* directoryList() { return &m_directory_list; }
+    IOpenFilePresenter* interface() { return this; }
+
+    // Shows the selected capture in the desktop's file manager.
+    Q_INVOKABLE void openFileFolder();
+    // Starts the suite launcher from the host executable's folder.
+    Q_INVOKABLE void runZovVigilo();
+
+signals:
+    void searchTextChanged(QString search_text);
+    void canOpenFileChanged();
+    void showCurrentDirOnlyChanged(bool show_current_dir_only);
+    void fileStorageChanged(TransportPtr transport);
+
+public slots:
+    void OnFileStorageChanged(TransportPtr transport);
+    void RefreshFilesLocations(QString current_directory_path, QStringList add_directories,
+                               QStringList remove_directories);
+
+private:
+    // The body of the update thread (OpenFilePresenterLocations.cpp).
+    void RunFileLocationUpdateLoop();
+    // The folders may follow the configuration: local folders, restoring on, list initialised and shown,
+    // no open or copy of the selected capture running.
+    bool IsLocationsRestoreAllowed();
+    // The engine's one thumbnail provider: the one another presenter registered there already, or ours.
+    IconImageProvider* RegisterImageProvider(QQmlEngine* p_engine);
+
+    QQmlEngine* m_p_qml_engine = nullptr;
+    // Declared before the directory list so that it is released after it: the folders' storage stacks
+    // hold the transport without owning it.
+    TransportPtr m_sp_transport;
+    DirectoryListPresenter m_directory_list;
+    // Ours until an engine takes it.
+    std::unique_ptr<IconImageProvider> m_up_own_image_provider;
+    // The provider the folders use: ours once registered, or the one the engine already had.
+    IconImageProvider* m_p_image_provider = nullptr;
+    std::unique_ptr<Vigilo::Config> m_sp_vigilo_config;
+    std::atomic<bool> m_is_running{false};
+    std::atomic<bool> m_is_show_current_dir_only{false};
+    std::unique_ptr<CCriticalSection> m_up_critical_section;
+    std::thread m_update_thread;
+};
+} // namespace ZOV
