@@ -165,15 +165,24 @@ void OpenFileProgressPresenter::OnCaptureFileProgressCompleted()
     ResetProgress();
 }
 
-// A request that went away without an end event leaves nothing to show.
+// A request that went away without an end event (its storage was torn down) leaves nothing to show. The
+// request is forgotten at once; the reset is announced later, since the teardown may be under way in the
+// objects that listen to this presenter.
 void OpenFileProgressPresenter::OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request)
 {
     if (p_request == nullptr || p_request != m_p_request)
         return;
     m_p_request = nullptr;
-    SetProgressActive(false);
-    SetProgress(0.0f);
-    SetProgressName(QString());
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_p_request != nullptr)
+                return;
+            SetProgressActive(false);
+            SetProgress(0.0f);
+            SetProgressName(QString());
+        },
+        Qt::QueuedConnection);
 }
 
 FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::string& folder_path,

@@ -512,9 +512,17 @@ TEST_F(FilePresenterTest, RequestDestroyedWithoutAnEndEventLeavesTheCaptureOpena
         m_list.Initialize(m_opener, m_p_provider, &m_handler, &m_settings);
     }
     EXPECT_FALSE(sp_file->IsRequestRunning());
+    // The presenter's reset is announced from the event loop.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(sp_file->progressPresenter()->isProgressActive());
     sp_file->openFile();
     EXPECT_EQ(m_opener->Opens().size(), 1u);
+    // A late reset never hides a request started meanwhile.
+    m_list.Initialize(std::make_shared<ZovTest::RecordingFileOpener>(), m_p_provider, &m_handler, &m_settings);
+    m_opener.reset();
+    sp_file->openFile();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sp_file->progressPresenter()->isProgressActive());
 }
 
 TEST_F(FilePresenterTest, EveryCallIsSafeAfterTheFileIsRemoved)

@@ -146,7 +146,6 @@ TEST_F(StorageManagerTest, EventPumpDeliversOneEventAtATime)
     manager.AddReceiver(m_receiver);
     EXPECT_FALSE(manager.PumpEvents());
     manager.RefreshFiles();
-    EXPECT_TRUE(manager.PumpStorage() || true);
     while (manager.PumpStorage())
     {
     }
