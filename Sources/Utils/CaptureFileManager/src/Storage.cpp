@@ -391,11 +391,9 @@ void Storage::ImportCapture(uint64_t id, const std::string& path)
 {
     if (HasUpstream())
         m_request_source.Broadcast(&IStorage::ImportCapture, id, path);
-    if (!m_mirror)
-        return;
     const std::string name = m_p_os->FileNamePart(path.c_str());
     const std::string target = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
-    if (NormalizePath(target) == NormalizePath(path))
+    if (m_mirror && NormalizePath(target) == NormalizePath(path))
     {
         // The capture already lies in the folder. Only a remote side still needs its files; a local
         // copy (or its clean-up) would work on the user's original.
@@ -409,6 +407,12 @@ void Storage::ImportCapture(uint64_t id, const std::string& path)
     if (Exists(target))
     {
         SendRequestFailure(id, StorageError::AlreadyExists);
+        return;
+    }
+    if (!m_mirror)
+    {
+        // The receiving side of a remote import: the requester streams the files as WriteChunk requests.
+        m_writers.push_back(std::make_unique<ChunkWriter>(id, *m_p_os));
         return;
     }
     StartReceiving(id, target);

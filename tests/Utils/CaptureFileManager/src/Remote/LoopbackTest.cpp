@@ -195,6 +195,22 @@ TEST_F(LoopbackTest, CancelledFetchEndsOnceAndLeavesNoPartialCapture)
     EXPECT_NE(std::find(opcodes.begin(), opcodes.end(), 0x80000007u), opcodes.end());
 }
 
+TEST_F(LoopbackTest, ImportWritesTheCaptureIntoBothFolders)
+{
+    ZovTest::TempDir outside;
+    const std::string source = ZovTest::WriteDxFrame(outside.Path(), "new.zov_frame", frame);
+    top.m_request_source.Broadcast(&IStorage::ImportCapture, uint64_t(3), source);
+    Settle();
+    // The last pass sent the cancel that closes the far side's writer.
+    transport.PumpAll();
+    EXPECT_EQ(top.listener.events, std::vector<std::string>{"OnRequestCompleted(3)"});
+    const std::string bytes = ZovTest::ReadFile(source);
+    EXPECT_TRUE(ZovTest::ReadFile(localFolder + "/new.zov_frame") == bytes);
+    const std::string remote = ZovTest::ReadFile(remoteFolder + "/new.zov_frame");
+    EXPECT_EQ(remote.size(), bytes.size());
+    EXPECT_TRUE(remote == bytes);
+}
+
 TEST_F(LoopbackTest, RefusedRequestEndsAndTheNextOneWorks)
 {
     transport.RefuseReservation(2);

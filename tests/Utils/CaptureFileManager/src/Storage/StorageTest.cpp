@@ -648,6 +648,26 @@ TEST_F(StorageFixture, ImportWithUpstreamForwardsThePathAndStreamsTheChunks)
     EXPECT_EQ(ZovTest::ReadFile(m_dir / "in.tcap"), TestCaptureOfSize(5000));
 }
 
+// Without mirror the storage is the far side of a remote import: it copies nothing itself and writes the
+// files that the requester streams as chunks; a capture of that name already there is refused.
+TEST_F(StorageFixture, ImportWithoutMirrorReceivesTheChunksOfTheRequest)
+{
+    Make(false);
+    m_storage->ImportCapture(1, "/elsewhere/in.tcap");
+    EXPECT_FALSE(Step());
+    m_storage->WriteChunk(1, "in.tcap", false, Bytes("TC"));
+    m_storage->WriteChunk(1, "in.tcap", true, Bytes("AP"));
+    m_storage->CancelRequest(1);
+    m_storage->WriteChunk(1, "in.tcap", true, Bytes("late"));
+    EXPECT_THAT(Take(), IsEmpty());
+    EXPECT_EQ(ZovTest::ReadFile(m_dir / "in.tcap"), "TCAP");
+
+    m_storage->ImportCapture(2, "/elsewhere/in.tcap");
+    m_storage->WriteChunk(2, "in.tcap", false, Bytes("other"));
+    EXPECT_THAT(Take(), ElementsAre("Error(2,7)", "Cancelled(2)"));
+    EXPECT_EQ(ZovTest::ReadFile(m_dir / "in.tcap"), "TCAP");
+}
+
 TEST_F(StorageFixture, WriteChunkRefusalsEndTheRequest)
 {
     m_storage->WriteChunk(1, "../x.tcap", false, Bytes("TCAP"));
