@@ -207,7 +207,8 @@ bool BaseListModel::InsertItems(const Items& items, size_t atIndex)
 
 bool BaseListModel::UpdateItems(const Items& items, size_t atIndex)
 {
-    if (items.empty() || atIndex + items.size() > m_items.size())
+    // Compared without adding, so that a row near SIZE_MAX cannot wrap around into the rows.
+    if (items.empty() || atIndex > m_items.size() || items.size() > m_items.size() - atIndex)
         return false;
     for (size_t i = 0; i < items.size(); ++i)
     {

@@ -303,6 +303,9 @@ TEST(BaseListModel, UpdateReplacesRowsWithOneDataChange)
     ZovTest::ScopedLogCapture capture;
     EXPECT_FALSE(f.model.UpdateItems({MakeItem("p"), MakeItem("q")}, 2));
     EXPECT_FALSE(f.model.UpdateItems({}, 0));
+    // A row so far out that row + count wraps around is refused too, not written past the rows.
+    EXPECT_FALSE(f.model.UpdateItems({MakeItem("far")}, SIZE_MAX));
+    EXPECT_FALSE(f.model.UpdateItems({MakeItem("p"), MakeItem("q")}, SIZE_MAX - 1));
     EXPECT_TRUE(capture.Messages().empty());
     EXPECT_EQ(RowNames(f.model), Names({"a", "x", "y"}));
     EXPECT_EQ(log.Take(), Strings{});
