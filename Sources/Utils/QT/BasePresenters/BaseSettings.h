@@ -63,7 +63,8 @@ class BaseSettings : public QObject
         int openFileViewMode READ openFileViewMode WRITE setOpenFileViewMode NOTIFY openFileViewModeChanged)
 
 public:
-    enum ScaleType
+    // Int-based, so that any number read from the store (the integer rule) is a value of the type.
+    enum ScaleType : int
     {
         Small = 0,
         Medium = 1,

@@ -144,6 +144,8 @@ TEST(BaseSettings, StoredTextsReadByTheIntegerAndRectangleRules)
     const std::vector<Case> cases = {
         {"Window/UiScaleType", "large", "uiScaleType", 0},
         {"Window/UiScaleType", "2", "uiScaleType", 2},
+        {"Window/UiScaleType", "7", "uiScaleType", 7},
+        {"Window/UiScaleType", "-1", "uiScaleType", -1},
         {"OpenFile/ViewMode", "grid", "openFileViewMode", 0},
         {"OpenFile/ViewMode", "4", "openFileViewMode", 4},
         {"Window/Rect", "wide", "mainWindowRect", QRect()},
