@@ -11,9 +11,7 @@
 #include <QFileInfo>
 #include <QQmlEngine>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace ZOV
 {
@@ -50,7 +48,11 @@ OpenFilePresenter::OpenFilePresenter(QObject* parent)
 
 OpenFilePresenter::~OpenFilePresenter()
 {
-    m_is_running = false;
+    {
+        std::lock_guard<std::mutex> wake_lock(m_wake_mutex);
+        m_is_running = false;
+    }
+    m_wake.notify_all();
     Wait();
     if (m_update_thread.joinable())
         m_update_thread.join();
@@ -142,8 +144,15 @@ void OpenFilePresenter::Run()
         CScopedLock lock(*m_up_critical_section);
         m_directory_list.PumpStorage();
         lock.Release();
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + StoragePassPeriod);
+        SleepWhileRunning(StoragePassPeriod);
     }
+}
+
+void OpenFilePresenter::SleepWhileRunning(std::chrono::milliseconds period)
+{
+    const auto until = std::chrono::steady_clock::now() + period;
+    std::unique_lock<std::mutex> wake_lock(m_wake_mutex);
+    m_wake.wait_until(wake_lock, until, [this] { return !m_is_running; });
 }
 
 void OpenFilePresenter::setShowCurrentDirOnly(bool show_current_dir_only)

@@ -19,7 +19,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class QQmlEngine;
@@ -98,6 +101,8 @@ private:
     bool IsLocationsRestoreAllowed();
     // The engine's one thumbnail provider: the one another presenter registered there already, or ours.
     IconImageProvider* RegisterImageProvider(QQmlEngine* p_engine);
+    // Sleeps for the period, or less when the presenter stops meanwhile.
+    void SleepWhileRunning(std::chrono::milliseconds period);
 
     QQmlEngine* m_p_qml_engine = nullptr;
     // Declared before the directory list so that it is released after it: the folders' storage stacks
@@ -113,5 +118,8 @@ private:
     std::atomic<bool> m_is_show_current_dir_only{false};
     std::unique_ptr<CCriticalSection> m_up_critical_section;
     std::thread m_update_thread;
+    // Wakes the loops from their sleep when the presenter stops.
+    std::mutex m_wake_mutex;
+    std::condition_variable m_wake;
 };
 } // namespace ZOV

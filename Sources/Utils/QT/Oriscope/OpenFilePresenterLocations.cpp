@@ -10,7 +10,6 @@
 #include <QMetaObject>
 
 #include <chrono>
-#include <thread>
 
 namespace ZOV
 {
@@ -86,7 +85,7 @@ void OpenFilePresenter::RunFileLocationUpdateLoop()
                                       Q_ARG(QString, current_path), Q_ARG(QStringList, add_directories),
                                       Q_ARG(QStringList, remove_directories));
         }
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + LocationUpdatePeriod);
+        SleepWhileRunning(LocationUpdatePeriod);
     }
 }
 
