@@ -59,6 +59,31 @@ const std::vector<Change>& Changes()
     return changes;
 }
 
+// The names of the signals an object emits, in the order it emits them.
+class SignalOrder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignalOrder(QObject& source)
+    {
+        const QMetaObject* meta = source.metaObject();
+        const int slot = metaObject()->indexOfSlot("record()");
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        {
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                QMetaObject::connect(&source, i, this, slot);
+        }
+    }
+    std::vector<std::string> names;
+
+private slots:
+    void record()
+    {
+        names.push_back(sender()->metaObject()->method(senderSignalIndex()).name().toStdString());
+    }
+};
+
 // Compares through the property's own type, so that the enum and int forms of the scale type agree.
 bool SameValue(const QVariant& actual, const QVariant& expected)
 {
@@ -223,6 +248,22 @@ TEST(BaseSettings, RestoreDefaultSignalsOnlyChangedSettingsAndEmptiesTheStoredSe
               "");
 }
 
+TEST(BaseSettings, RestoreDefaultGoesThroughTheSettingsInItsOrder)
+{
+    ZovTest::TempDir dir;
+    TestSettings settings(Folder(dir));
+    for (auto change = Changes().rbegin(); change != Changes().rend(); ++change)
+        ASSERT_TRUE(settings.setProperty(change->property, change->value)) << change->property;
+    SignalOrder order(settings);
+    settings.restoreDefault();
+    EXPECT_EQ(order.names, std::vector<std::string>(
+                               {"isLightSchemaChanged", "isFullScreenChanged", "isAutoUpdateOnChanged",
+                                "isConsoleEnabledChanged", "isNavigationClutchModeChanged",
+                                "softwareUpdateUrlChanged", "zovSubnetsChanged", "mainWindowRectChanged",
+                                "GAClientIDChanged", "UiScaleTypeChanged", "majorVersionChanged",
+                                "minorVersionChanged", "buildNumberChanged", "isReleaseBuildChanged"}));
+}
+
 TEST(BaseSettings, OpenFileLocationsAreCanonicalSortedAndSurviveARestart)
 {
     ZovTest::TempDir dir;
@@ -319,3 +360,5 @@ TEST(BaseSettings, QmlReadsAndWritesTheProperties)
     evaluate("settings.restoreDefault()");
     EXPECT_FALSE(settings.isLightSchema());
 }
+
+#include "BaseSettingsTest.moc"
