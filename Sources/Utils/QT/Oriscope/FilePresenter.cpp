@@ -70,14 +70,9 @@ void FileMetadataRecord::requestValueChange(QString new_value)
         emit valueChangeRequested(new_value);
 }
 
-CaptureFilesStorage::IFile* FileListener::ConnectedFile() const
+void FileListener::OnDisconnected(FileSource* source)
 {
-    return static_cast<CaptureFilesStorage::IFile*>(m_source);
-}
-
-void FileListener::OnDisconnected(gear_box::Source<CaptureFilesStorage::IFileListener>* source)
-{
-    OnFileDisconnected(static_cast<CaptureFilesStorage::IFile*>(source));
+    OnFileDisconnected(source);
 }
 
 CaptureFilesStorage::IProgress* ProgressListener::ConnectedRequest() const
@@ -96,9 +91,9 @@ void ProgressListener::Disconnect()
         m_source->Disconnect(this);
 }
 
-void ProgressListener::OnDisconnected(gear_box::Source<CaptureFilesStorage::IProgressListener>* source)
+void ProgressListener::OnDisconnected(RequestSource* source)
 {
-    OnRequestDisconnected(static_cast<CaptureFilesStorage::IProgress*>(source));
+    OnRequestDisconnected(source);
 }
 
 OpenFileProgressPresenter::OpenFileProgressPresenter(QObject* parent) : BaseProgressPresenter(parent)
@@ -108,6 +103,7 @@ OpenFileProgressPresenter::OpenFileProgressPresenter(QObject* parent) : BaseProg
 OpenFileProgressPresenter::~OpenFileProgressPresenter()
 {
     m_p_request = nullptr;
+    m_p_request_source = nullptr;
     Disconnect();
 }
 
@@ -121,6 +117,7 @@ void OpenFileProgressPresenter::StartProgress(CaptureFilesStorage::IProgress* p_
     if (!ZOV_CHECK(p_request))
         return;
     m_p_request = p_request;
+    m_p_request_source = p_request;
     ConnectTo(p_request);
     emit isMeasurableChanged(p_request->IsMeasurable());
     SetProgressName(title);
@@ -133,6 +130,7 @@ void OpenFileProgressPresenter::ResetProgress()
     SetProgress(0.0f);
     SetProgressName(QString());
     m_p_request = nullptr;
+    m_p_request_source = nullptr;
     Disconnect();
 }
 
@@ -168,11 +166,12 @@ void OpenFileProgressPresenter::OnCaptureFileProgressCompleted()
 // A request that went away without an end event (its storage was torn down) leaves nothing to show. The
 // request is forgotten at once; the reset is announced later, since the teardown may be under way in the
 // objects that listen to this presenter.
-void OpenFileProgressPresenter::OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request)
+void OpenFileProgressPresenter::OnRequestDisconnected(RequestSource* p_source)
 {
-    if (p_request == nullptr || p_request != m_p_request)
+    if (p_source == nullptr || p_source != m_p_request_source)
         return;
     m_p_request = nullptr;
+    m_p_request_source = nullptr;
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -195,6 +194,7 @@ FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::stri
     if (m_p_file != nullptr)
     {
         m_file_name = QString::fromUtf8(m_p_file->GetName());
+        m_p_file_source = m_p_file;
         m_p_file->Connect(static_cast<FileListener*>(this));
     }
     UpdateFormat();
@@ -445,6 +445,7 @@ void FilePresenter::openFile()
     if (p_copy_request == nullptr)
         return;
     m_p_copy_request = p_copy_request;
+    m_p_copy_source = p_copy_request;
     m_sp_progress_presenter->StartProgress(p_copy_request, QStringLiteral("Copying"));
     ConnectTo(p_copy_request);
 }
@@ -459,6 +460,7 @@ void FilePresenter::OpenWithFileOpener()
     if (p_open_request == nullptr)
         return;
     m_p_open_request = p_open_request;
+    m_p_open_source = p_open_request;
     m_sp_progress_presenter->StartProgress(p_open_request, QStringLiteral("Opening"));
     ConnectTo(p_open_request);
 }
@@ -551,13 +553,16 @@ void FilePresenter::ForgetFile()
     m_creation_time = m_p_file->GetCreationTime();
     CaptureFilesStorage::IFile* p_file = m_p_file;
     m_p_file = nullptr;
+    m_p_file_source = nullptr;
     p_file->Disconnect(static_cast<FileListener*>(this));
 }
 
-void FilePresenter::OnFileDisconnected(CaptureFilesStorage::IFile* p_file)
+void FilePresenter::OnFileDisconnected(FileSource* p_source)
 {
-    if (p_file != nullptr && p_file == m_p_file)
-        m_p_file = nullptr;
+    if (p_source == nullptr || p_source != m_p_file_source)
+        return;
+    m_p_file = nullptr;
+    m_p_file_source = nullptr;
 }
 
 void FilePresenter::OnCaptureFileProgress(float /*progress*/)
@@ -591,18 +596,29 @@ void FilePresenter::EndRequest(CaptureFilesStorage::IProgress* p_request)
 {
     if (p_request == nullptr)
         return;
-    OnRequestDisconnected(p_request);
+    ForgetRequest(p_request);
     ProgressListener::Disconnect();
 }
 
-void FilePresenter::OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request)
+void FilePresenter::OnRequestDisconnected(RequestSource* p_source)
 {
-    if (p_request == nullptr)
+    ForgetRequest(p_source);
+}
+
+void FilePresenter::ForgetRequest(RequestSource* p_source)
+{
+    if (p_source == nullptr)
         return;
-    if (p_request == m_p_open_request)
+    if (p_source == m_p_open_source)
+    {
         m_p_open_request = nullptr;
-    if (p_request == m_p_copy_request)
+        m_p_open_source = nullptr;
+    }
+    if (p_source == m_p_copy_source)
+    {
         m_p_copy_request = nullptr;
+        m_p_copy_source = nullptr;
+    }
 }
 } // namespace ZOV
 

@@ -67,11 +67,12 @@ class FileListener : public CaptureFilesStorage::IFileListener,
 public:
     CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
 
+    using FileSource = gear_box::Source<CaptureFilesStorage::IFileListener>;
+
 protected:
-    // The file that calls in, or null when the adapter is not connected.
-    CaptureFilesStorage::IFile* ConnectedFile() const;
-    // The connected file went away (destroyed, or disconnected by anyone).
-    virtual void OnFileDisconnected(CaptureFilesStorage::IFile* /*file*/) {}
+    // The connected file went away (destroyed, or disconnected by anyone). Only its source part may be
+    // left: the file itself can be under destruction.
+    virtual void OnFileDisconnected(FileSource* /*source*/) {}
 
 private:
     void OnDisconnected(gear_box::Source<CaptureFilesStorage::IFileListener>* source) override;
@@ -84,13 +85,16 @@ class ProgressListener : public CaptureFilesStorage::IProgressListener,
 public:
     CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
 
+    using RequestSource = gear_box::Source<CaptureFilesStorage::IProgressListener>;
+
 protected:
-    // The request that calls in, or null when the adapter is not connected.
+    // The request that calls in, or null when the adapter is not connected; valid during its calls.
     CaptureFilesStorage::IProgress* ConnectedRequest() const;
     void ConnectTo(CaptureFilesStorage::IProgress* request);
     void Disconnect();
-    // The connected request went away (destroyed, or disconnected by anyone).
-    virtual void OnRequestDisconnected(CaptureFilesStorage::IProgress* /*request*/) {}
+    // The connected request went away (destroyed, or disconnected by anyone). Only its source part may be
+    // left: the request itself can be under destruction.
+    virtual void OnRequestDisconnected(RequestSource* /*source*/) {}
 
 private:
     void OnDisconnected(gear_box::Source<CaptureFilesStorage::IProgressListener>* source) override;
@@ -123,10 +127,11 @@ signals:
     void isMeasurableChanged(bool is_measurable);
 
 protected:
-    void OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request) override;
+    void OnRequestDisconnected(RequestSource* p_source) override;
 
 private:
     CaptureFilesStorage::IProgress* m_p_request = nullptr;
+    RequestSource* m_p_request_source = nullptr;
 };
 
 class FilePresenter : public BaseListItem, public IFileInfo, public FileListener, public ProgressListener
@@ -253,8 +258,8 @@ signals:
     void isMarkedForDeleteChanged(bool is_marked_for_delete);
 
 protected:
-    void OnFileDisconnected(CaptureFilesStorage::IFile* p_file) override;
-    void OnRequestDisconnected(CaptureFilesStorage::IProgress* p_request) override;
+    void OnFileDisconnected(FileSource* p_source) override;
+    void OnRequestDisconnected(RequestSource* p_source) override;
 
 private:
     BaseListModel::Items BuildMetadataRecords();
@@ -265,6 +270,7 @@ private:
     void OpenWithFileOpener();
     // Ends the request that reported: it is no longer followed.
     void EndRequest(CaptureFilesStorage::IProgress* p_request);
+    void ForgetRequest(RequestSource* p_source);
     void ForgetFile();
 
     CaptureFilesStorage::IFile* m_p_file;
@@ -274,6 +280,10 @@ private:
     std::shared_ptr<OpenFileProgressPresenter> m_sp_progress_presenter;
     CaptureFilesStorage::IProgress* m_p_copy_request = nullptr;
     CaptureFilesStorage::IProgress* m_p_open_request = nullptr;
+    // The source parts of the file and the requests, for the moment they are gone.
+    FileSource* m_p_file_source = nullptr;
+    RequestSource* m_p_copy_source = nullptr;
+    RequestSource* m_p_open_source = nullptr;
     FileListPresenter* const m_p_file_list;
     QUrl m_image_source;
     bool m_is_new = false;

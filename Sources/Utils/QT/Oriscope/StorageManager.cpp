@@ -36,6 +36,8 @@ bool StorageManager::PumpStorage()
 
 bool StorageManager::PumpEvents()
 {
+    // The storage manager below is in the middle of its own call while receivers run.
+    const std::shared_ptr<StorageManager> sp_keep_alive = weak_from_this().lock();
     return m_up_async_storage != nullptr && m_up_async_storage->DoWork(0);
 }
 

@@ -17,7 +17,8 @@ namespace ZOV
 {
 class StorageManager : public Emitter<IStorageManagerCallback>,
                        public CaptureFilesStorage::IStorageManagerListener,
-                       public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>
+                       public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
+                       public std::enable_shared_from_this<StorageManager>
 {
 public:
     // folder_path is UTF-8; the transport (may be null) must outlive the adapter.
@@ -27,7 +28,9 @@ public:
     // Storage thread: the transport until it has no more work, then one storage step. True while work
     // remains.
     bool PumpStorage();
-    // Presenter thread: delivers at most one queued event; true when one was delivered.
+    // Presenter thread: delivers at most one queued event; true when one was delivered. An owner that lets
+    // go of the adapter while the event is handled (through shared ownership) destroys it only once the
+    // storage below has finished delivering.
     bool PumpEvents();
     // Queues one listing of the folder.
     void RefreshFiles();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,34 +185,34 @@ TEST_F(StorageManagerTest, DestructionTellsTheReceiversStillSubscribed)
     EXPECT_TRUE(gone.calls.empty());
 }
 
-TEST_F(StorageManagerTest, ReceiverThatDestroysTheAdapterStopsTheEmission)
+// A directory may drop its adapter from inside a callback (a new transport set while a capture opens):
+// the stack must finish delivering the event before it is torn down.
+TEST_F(StorageManagerTest, AdapterReleasedDuringAnEventIsDestroyedAfterTheDelivery)
 {
-    auto manager = std::make_unique<ZOV::StorageManager>(m_dir.Path(), 1, nullptr);
-    struct Destroyer : ZOV::Receiver<ZOV::IStorageManagerCallback>
+    auto sp_manager = std::make_shared<ZOV::StorageManager>(m_dir.Path(), 1, nullptr);
+    std::weak_ptr<ZOV::StorageManager> weak = sp_manager;
+    struct Releaser : RecordingReceiver
     {
-        std::function<void()> on_new;
-        int news = 0;
-        void OnStorageManagerNewFile(CaptureFilesStorage::IFile*) override
+        std::shared_ptr<ZOV::StorageManager>* owner = nullptr;
+        void OnStorageManagerNewFile(CaptureFilesStorage::IFile* file) override
         {
-            ++news;
-            if (on_new)
-                on_new();
+            RecordingReceiver::OnStorageManagerNewFile(file);
+            owner->reset();
         }
-        void OnStorageManagerListUpdated(bool) override {}
-        void OnStorageManagerError(unsigned int) override {}
-        void OnStorageManagerDisconnected(const ZOV::StorageManager&) override {}
-    } destroyer;
-    destroyer.on_new = [&] { manager.reset(); };
-    manager->AddReceiver(destroyer);
-    manager->RefreshFiles();
-    for (int i = 0; i < 1000 && manager != nullptr; ++i)
+    } releaser;
+    releaser.owner = &sp_manager;
+    sp_manager->AddReceiver(releaser);
+    sp_manager->RefreshFiles();
+    ZOV::StorageManager& manager = *sp_manager;
+    while (manager.PumpStorage())
     {
-        manager->PumpStorage();
-        if (manager != nullptr)
-            manager->PumpEvents();
     }
-    EXPECT_EQ(manager, nullptr);
-    EXPECT_EQ(destroyer.news, 1);
+    EXPECT_TRUE(manager.PumpEvents());
+    EXPECT_TRUE(weak.expired());
+    // The rest of the delivery still reached the receiver, then the adapter said goodbye.
+    ASSERT_FALSE(releaser.calls.empty());
+    EXPECT_EQ(releaser.calls.back(), "disconnected");
+    EXPECT_EQ(releaser.calls.size(), 4u);
 }
 
 TEST_F(StorageManagerTest, RemoteStackListsTheTargetsCapturesThroughTheTransport)
