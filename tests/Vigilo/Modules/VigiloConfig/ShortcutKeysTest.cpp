@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace ZOV;
 using Codes = std::set<KeyCode>;
 using Pieces = std::vector<std::string>;
@@ -125,6 +127,50 @@ TEST(ShortcutActionTest, NamesAndLookup)
     ASSERT_EQ(all.size(), 28u);
     for (size_t id = 0; id < all.size(); ++id)
         EXPECT_EQ(all[id].m_id, id);
+}
+
+// Every action by id with its name as the launcher writes it: the names are the member names of the
+// file, so one wrong caption entry would make a shortcut unreadable.
+TEST(ShortcutActionTest, EveryIdHasItsName)
+{
+    const char* const names[] = {"Change HUD display mode",
+                                 "Change HUD location",
+                                 "Change profiled device",
+                                 "Change metric group",
+                                 "Capture frame",
+                                 "Capture trace",
+                                 "Toggle play/pause",
+                                 "Start/Stop stream capture",
+                                 "Create keyframe in stream",
+                                 "Disable all overrides",
+                                 "Null Hardware",
+                                 "Disable Draw Calls",
+                                 "1x1 Scissor Rect",
+                                 "Show Wireframe",
+                                 "Texture 2x2",
+                                 "Simple Pixel Shader",
+                                 "Disable Texture Filtering",
+                                 "Disable Z-Test",
+                                 "Disable Z-Write",
+                                 "Disable Alpha Blending",
+                                 "Disable Alpha Test",
+                                 "Cull None",
+                                 "Cull Clockwise",
+                                 "Cull Counter-Clockwise",
+                                 "Overdraw Visualization",
+                                 "FPS Limit",
+                                 "Rasterization Discard"};
+    const auto& table = GetActionNameTable();
+    ASSERT_EQ(table.size(), std::size(names));
+    for (uint64_t id = 1; id <= std::size(names); ++id)
+    {
+        const std::string name = names[id - 1];
+        EXPECT_EQ(table.at(id), name) << id;
+        EXPECT_EQ(ShortcutActionName(ShortcutAction(id)), name) << id;
+        ShortcutAction action;
+        EXPECT_TRUE(action.FromString(name)) << name;
+        EXPECT_EQ(action.m_id, id) << name;
+    }
 }
 
 TEST(DefaultShortcutsTest, TableAndSlots)

@@ -350,12 +350,14 @@ TEST_F(ConfigTest, DeepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_EQ(depth, 0u); // the one chain failed as a whole, so every level dropped its sub-group
 }
 
-// Holds the file open in another process, with a shared lock, until told to let go: the stamp can be
-// taken meanwhile, the exclusive file lock cannot.
+// Holds the file open in another process under a flock of the given kind, until told to let go or, with
+// a hold time, until that time has passed. Under a shared lock the stamp can be taken meanwhile and the
+// exclusive file lock cannot; under an exclusive one neither can.
 class LockHolder
 {
 public:
-    explicit LockHolder(const std::string& path)
+    explicit LockHolder(const std::string& path, int operation = LOCK_SH,
+                        std::chrono::milliseconds hold = std::chrono::milliseconds(0))
     {
         int ready[2];
         if (pipe(ready) != 0 || pipe(m_release) != 0)
@@ -365,8 +367,13 @@ public:
         {
             close(m_release[1]); // so that the parent's close ends the read below
             const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            const char byte = descriptor >= 0 && flock(descriptor, LOCK_SH) == 0 ? 1 : 0;
+            const char byte = descriptor >= 0 && flock(descriptor, operation) == 0 ? 1 : 0;
             (void)!write(ready[1], &byte, 1);
+            if (hold.count() > 0)
+            {
+                usleep(static_cast<useconds_t>(hold.count() * 1000));
+                _exit(0);
+            }
             char ignored;
             (void)!read(m_release[0], &ignored, 1);
             _exit(0);
@@ -416,6 +423,29 @@ TEST_F(ConfigTest, LockHeldByAnotherProcess)
     holder.Release();
     EXPECT_EQ(ReadLogged(true), Messages{"jval.HasMember(g_synthetic_metrics_settings): "});
     EXPECT_EQ(m_config.m_server_settings.m_app_connection_port, 9);
+}
+
+TEST_F(ConfigTest, FileHeldExclusivelyIsReadWhenTheLockComesAndAgainOnceItsStampCanBeTaken)
+{
+    // Without a version every parse reports the migration bit, so each parse shows in the notifications.
+    WriteConfig(R"({"server_settings": {"app_connection_port": 9}})", 10);
+    const Messages parsed = {"jval.HasMember(g_synthetic_metrics_settings): "};
+    LockHolder holder(m_config.GetPath(), LOCK_EX, std::chrono::milliseconds(300));
+    ASSERT_TRUE(holder.Locked());
+    ASSERT_EQ(OS_UTILS::GetFileLastWriteTime(m_config.GetPath()), 0u);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadLogged(true, 5000), parsed);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(m_config.m_server_settings.m_app_connection_port, 9);
+    EXPECT_EQ(m_recorder.m_flags, (std::vector<unsigned>{0x101}));
+    EXPECT_EQ(m_config.m_last_write_time, 0u);
+
+    holder.Release();
+    EXPECT_EQ(ReadLogged(true), parsed);
+    EXPECT_NE(m_config.m_last_write_time, 0u);
+    EXPECT_EQ(ReadLogged(true), Messages{});
+    EXPECT_EQ(m_recorder.m_flags, (std::vector<unsigned>{0x101, 0x100}));
 }
 
 TEST_F(ConfigTest, LockWithRetryGivesUpAfterTheTimeout)
