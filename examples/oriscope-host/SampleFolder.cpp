@@ -1,0 +1,34 @@
+// oriscope-samples FOLDER: writes a capture of every format the storage reads into FOLDER (made when
+// missing): a Direct3D 11 frame, a Direct3D frame of an older version and a Direct3D 12 frame, each with
+// its metadata and thumbnail, plus a second Direct3D 11 frame without a thumbnail.
+
+#include "CaptureFiles.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+    {
+        std::fprintf(stderr, "%s: cannot make %s: %s\n", argv[0], folder.c_str(), error.message().c_str());
+        return 1;
+    }
+    ZovTest::WriteDxFrame(folder, "Sample DX11.zov_frame");
+    ZovTest::WriteDxFrame(folder, "Sample DX10.zov_frame", ZovTest::SampleLegacyDxFrame());
+    ZovTest::WriteDx12Frame(folder, "Sample DX12.zov_frame");
+    ZovTest::DxFrame plain = ZovTest::SampleDx11Frame();
+    plain.thumbnail.clear();
+    ZovTest::WriteDxFrame(folder, "No thumbnail.zov_frame", plain);
+    std::printf("%s\n", folder.c_str());
+    return 0;
+}
