@@ -43,7 +43,7 @@ CopyFilesOperation::~CopyFilesOperation()
     const uint32_t kind = m_p_parser->Kind();
     if (m_writeThrough)
     {
-        m_storage.DeleteCapture(kind, m_name, std::string());
+        m_storage.RemovePartialImport(m_id, kind, m_name, m_endedByPeer);
         return;
     }
     const std::string destination = m_os.JoinPath(m_destinationFolder.c_str(), m_name.c_str());

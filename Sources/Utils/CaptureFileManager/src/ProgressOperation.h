@@ -17,8 +17,15 @@ public:
     uint64_t Id() const { return m_id; }
     bool IsCancelled() const { return m_cancelled; }
     void MarkCancelled() { m_cancelled = true; }
+    // The remote side ended the request itself: it stops here too, and answers for its own side.
+    void MarkEndedByPeer()
+    {
+        m_cancelled = true;
+        m_endedByPeer = true;
+    }
 
 protected:
     uint64_t m_id;
     bool m_cancelled = false;
+    bool m_endedByPeer = false;
 };

@@ -451,6 +451,24 @@ void Storage::WriteWith(ChunkWriter& writer, uint64_t id, const std::string& pat
     }
 }
 
+void Storage::RemovePartialImport(uint64_t id, uint32_t kind, const std::string& name, bool endedByPeer)
+{
+    if (!HasUpstream())
+    {
+        DeleteCapture(kind, name, std::string());
+        return;
+    }
+    const Receipt* receipt = FindReceipt(id);
+    if (receipt != nullptr && receipt->created)
+    {
+        if (const FileStatParser* parser = FindParserByKind(kind))
+            parser->Remove(receipt->capture, std::string(), *m_p_os);
+    }
+    m_receipts.remove_if([id](const Receipt& r) { return r.id == id; });
+    if (!endedByPeer)
+        m_request_source.Broadcast(&IStorage::DeleteCapture, kind, name, std::string());
+}
+
 void Storage::CloseWriters(uint64_t id)
 {
     m_writers.remove_if([id](const std::unique_ptr<ChunkWriter>& writer) { return writer->Id() == id; });
@@ -500,6 +518,17 @@ void Storage::OnCaptureDeleted(uint32_t kind, const std::string& name, const std
 
 void Storage::OnRequestCancelled(uint64_t id)
 {
+    // The remote side gave up a request whose files this storage is still sending (an import it
+    // refused, or could not write): the local copy stops and cleans up, and the peer's cancellation is
+    // the request's one end.
+    if (m_relayingPeer)
+    {
+        for (const std::unique_ptr<ProgressOperation>& operation : m_operations)
+        {
+            if (operation->Id() == id && !operation->IsCancelled())
+                operation->MarkEndedByPeer();
+        }
+    }
     CloseWriters(id);
     // A receipt that created files stays until the clean-up of the request removes them.
     m_receipts.remove_if([id](const Receipt& receipt) { return receipt.id == id && !receipt.created; });

@@ -81,6 +81,10 @@ public:
     void FailRequest(uint64_t id, uint32_t code);
     // OnRequestError then OnRequestCancelled, for a request without operation or writer.
     void SendRequestFailure(uint64_t id, uint32_t code);
+    // The clean-up of an import that did not finish. Without a remote side it is the storage's own
+    // delete; with one, the local copy goes when this request created it, and the remote side is asked
+    // to delete its copy unless it ended the request itself.
+    void RemovePartialImport(uint64_t id, uint32_t kind, const std::string& name, bool endedByPeer);
     // The first registered parser that accepts the path.
     const FileStatParser* FindMatchingParser(const std::string& path) const;
     bool HasUpstream() const { return m_request_source.HasTargets(); }

@@ -211,6 +211,21 @@ TEST_F(LoopbackTest, ImportWritesTheCaptureIntoBothFolders)
     EXPECT_TRUE(remote == bytes);
 }
 
+TEST_F(LoopbackTest, ImportThatTheRemoteSideRefusesLeavesBothFoldersAsTheyWere)
+{
+    std::ofstream(remoteFolder + "/new.zov_frame", std::ios::binary) << "theirs";
+    ZovTest::TempDir outside;
+    const std::string source = ZovTest::WriteDxFrame(outside.Path(), "new.zov_frame", frame);
+    top.m_request_source.Broadcast(&IStorage::ImportCapture, uint64_t(3), source);
+    Settle();
+    transport.PumpAll();
+    EXPECT_EQ(top.listener.events,
+              (std::vector<std::string>{"OnRequestError(3,7)", "OnRequestCancelled(3)"}));
+    EXPECT_EQ(ZovTest::ReadFile(remoteFolder + "/new.zov_frame"), "theirs");
+    std::ifstream local(localFolder + "/new.zov_frame");
+    EXPECT_FALSE(local.is_open());
+}
+
 TEST_F(LoopbackTest, RefusedRequestEndsAndTheNextOneWorks)
 {
     transport.RefuseReservation(2);

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -634,6 +635,54 @@ TEST_F(StorageFixture, CancelledImportRemovesThePartialCopyAndKeepsTheSource)
     EXPECT_THAT(Take(), ElementsAre("Cancelled(1)", "List[]"));
     EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
     EXPECT_EQ(ZovTest::ReadFile(source), bytes);
+}
+
+// With a remote side the partial copy is removed on both sides when the user cancels; when the remote
+// side ends the request itself (it refused or could not write), the local copy stops at once, removes
+// what it wrote, leaves the remote side's folder to it, and the remote side's end is the only one.
+TEST_F(StorageFixture, UnfinishedImportWithUpstreamRemovesTheLocalPartialCopy)
+{
+    using Listener = CaptureFilesStorage::IStorageListener;
+    AttachUpstream();
+    const std::string source = m_outside.WriteFile("in.tcap", TestCaptureOfSize(9000));
+    const std::string imported = fmt::format("Import(1,{})", source);
+    const std::string firstChunk = "WriteChunk(1,in.tcap,false,4096)";
+    const std::string deleted = fmt::format("Delete({},in.tcap,)", kTestKind);
+    struct Case
+    {
+        const char* ending;
+        std::function<void()> end;
+        Events events;
+        std::vector<std::string> requests;
+    } cases[] = {
+        {"cancelled here",
+         [this] { m_storage->CancelRequest(1); },
+         {"Cancelled(1)"},
+         {imported, firstChunk, "Cancel(1)", deleted}},
+        {"ended by the remote side",
+         [this]
+         {
+             m_remote.m_event_source.Broadcast(&Listener::OnRequestError, uint64_t{1}, uint32_t{7});
+             m_remote.m_event_source.Broadcast(&Listener::OnRequestCancelled, uint64_t{1});
+         },
+         {"Error(1,7)", "Cancelled(1)"},
+         {imported, firstChunk}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ending);
+        m_remote.requests.clear();
+        m_storage->ImportCapture(1, source);
+        for (int i = 0; i < 3; ++i)
+            Step();
+        ASSERT_TRUE(Exists(m_dir / "in.tcap"));
+        c.end();
+        Pump();
+        EXPECT_THAT(Take(), ::testing::ElementsAreArray(c.events));
+        EXPECT_THAT(m_remote.requests, ::testing::ElementsAreArray(c.requests));
+        EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
+    }
+    EXPECT_EQ(ZovTest::ReadFile(source), TestCaptureOfSize(9000));
 }
 
 TEST_F(StorageFixture, ImportWithUpstreamForwardsThePathAndStreamsTheChunks)
