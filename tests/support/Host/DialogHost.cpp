@@ -80,6 +80,7 @@ bool SetCaptureTime(const std::string& path, int64_t seconds)
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    return file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), QFileDevice::FileModificationTime);
+    return file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC),
+                            QFileDevice::FileModificationTime);
 }
 } // namespace ZovTest

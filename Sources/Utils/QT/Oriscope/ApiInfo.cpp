@@ -1,21 +1,22 @@
 #include "Utils/QT/Oriscope/ApiInfo.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <regex>
 
 namespace ZOV
 {
 namespace
 {
-// The decimal value of digits, or -1 when it does not fit an int.
-int ToVersion(const std::string& digits)
+// The decimal value of the digits text[begin, end), or -1 when it does not fit an int.
+int ToVersion(const std::string& text, size_t begin, size_t end)
 {
-    errno = 0;
-    const long long value = std::strtoll(digits.c_str(), nullptr, 10);
-    if (errno == ERANGE || value > INT_MAX)
-        return -1;
+    long long value = 0;
+    for (size_t i = begin; i < end; ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)
+            return -1;
+    }
     return static_cast<int>(value);
 }
 
@@ -40,21 +41,37 @@ int ParseKind(const std::string& text)
 }
 } // namespace
 
+// The first match of "(\d+)\.?(\d*)": the first run of digits, then, after an optional ".", the digits
+// that follow. Scanned by hand: a recursive regular-expression engine runs out of stack on the long digit
+// runs that a damaged capture can carry.
 ApiInfo ParseApiInfo(const std::string& api_text)
 {
-    static const std::regex s_version(R"((\d+)\.?(\d*))", std::regex::ECMAScript);
-
     ApiInfo info;
     info.kind = ParseKind(api_text);
-    std::smatch match;
-    if (std::regex_search(api_text, match, s_version))
+    const auto is_digit = [](char c)
     {
-        info.major_version = ToVersion(match[1].str());
-        // A major version that does not fit leaves no version at all.
-        if (info.major_version >= 0)
-            info.minor_version = match[2].length() == 0 ? 0 : ToVersion(match[2].str());
-        if (info.minor_version < 0)
-            info.major_version = -1;
+        return c >= '0' && c <= '9';
+    };
+    const size_t major_begin = std::find_if(api_text.begin(), api_text.end(), is_digit) - api_text.begin();
+    if (major_begin < api_text.size())
+    {
+        size_t major_end = major_begin;
+        while (major_end < api_text.size() && is_digit(api_text[major_end]))
+            ++major_end;
+        size_t minor_begin = major_end;
+        if (minor_begin < api_text.size() && api_text[minor_begin] == '.')
+            ++minor_begin;
+        size_t minor_end = minor_begin;
+        while (minor_end < api_text.size() && is_digit(api_text[minor_end]))
+            ++minor_end;
+        const int major_version = ToVersion(api_text, major_begin, major_end);
+        const int minor_version = ToVersion(api_text, minor_begin, minor_end);
+        // A number that does not fit leaves no version at all.
+        if (major_version >= 0 && minor_version >= 0)
+        {
+            info.major_version = major_version;
+            info.minor_version = minor_version;
+        }
     }
     info.is_stream = Contains(api_text, "Stream");
     return info;

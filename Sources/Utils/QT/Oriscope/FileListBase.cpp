@@ -11,8 +11,9 @@ bool FileListBase::IsValidSortType(int sort_type)
     return sort_type >= 0 && sort_type < static_cast<int>(SortType::Count);
 }
 
-void FileListBase::Initialize(const std::shared_ptr<IFileOpener>& file_opener, IconImageProvider* p_icon_provider,
-                              IFileErrorHandler* p_error_handler, BaseSettings* p_settings)
+void FileListBase::Initialize(const std::shared_ptr<IFileOpener>& file_opener,
+                              IconImageProvider* p_icon_provider, IFileErrorHandler* p_error_handler,
+                              BaseSettings* p_settings)
 {
     m_sp_file_opener = file_opener;
     m_p_icon_provider = p_icon_provider;

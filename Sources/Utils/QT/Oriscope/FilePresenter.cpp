@@ -96,9 +96,7 @@ void ProgressListener::OnDisconnected(RequestSource* source)
     OnRequestDisconnected(source);
 }
 
-OpenFileProgressPresenter::OpenFileProgressPresenter(QObject* parent) : BaseProgressPresenter(parent)
-{
-}
+OpenFileProgressPresenter::OpenFileProgressPresenter(QObject* parent) : BaseProgressPresenter(parent) {}
 
 OpenFileProgressPresenter::~OpenFileProgressPresenter()
 {
@@ -174,7 +172,8 @@ void OpenFileProgressPresenter::OnRequestDisconnected(RequestSource* p_source)
     m_p_request_source = nullptr;
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this]
+        {
             if (m_p_request != nullptr)
                 return;
             SetProgressActive(false);
@@ -263,7 +262,8 @@ QString FilePresenter::GetFilePath() const
 QString FilePresenter::GetPinnedKey() const
 {
     QString key;
-    const DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    const DirectoryPresenter* p_directory =
+        m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
     if (p_directory != nullptr)
     {
         key = p_directory->path();
@@ -372,11 +372,12 @@ void FilePresenter::UpdateMetadata()
 void FilePresenter::UpdateThumbnail()
 {
     IconImageProvider* p_provider = m_p_file_list != nullptr ? m_p_file_list->GetIconProvider() : nullptr;
-    const bool has_pixels = m_stats.thumbnailBegin != nullptr && m_stats.thumbnailBegin < m_stats.thumbnailEnd;
+    const bool has_pixels =
+        m_stats.thumbnailBegin != nullptr && m_stats.thumbnailBegin < m_stats.thumbnailEnd;
     if (p_provider != nullptr && has_pixels)
     {
-        const QUrl url(QStringLiteral("image://ICN/") +
-                       QString::fromLatin1(QUrl::toPercentEncoding(GetPinnedKey() + QStringLiteral("_thumb"))));
+        const QUrl url(QStringLiteral("image://ICN/") + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                            GetPinnedKey() + QStringLiteral("_thumb"))));
         const QString id = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
         ImageData image;
         image.width = m_stats.thumbnailWidth;
@@ -435,7 +436,8 @@ void FilePresenter::openFile()
     // One road at a time: a second open would leave the running request without a follower.
     if (IsRequestRunning() || m_p_file == nullptr)
         return;
-    const DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    const DirectoryPresenter* p_directory =
+        m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
     if (p_directory == nullptr || !p_directory->IsRemote())
     {
         OpenWithFileOpener();
@@ -565,9 +567,7 @@ void FilePresenter::OnFileDisconnected(FileSource* p_source)
     m_p_file_source = nullptr;
 }
 
-void FilePresenter::OnCaptureFileProgress(float /*progress*/)
-{
-}
+void FilePresenter::OnCaptureFileProgress(float /*progress*/) {}
 
 void FilePresenter::OnCaptureFileProgressCanceled()
 {
@@ -576,7 +576,8 @@ void FilePresenter::OnCaptureFileProgressCanceled()
 
 void FilePresenter::OnCaptureFileProgressError(uint32_t code)
 {
-    IFileErrorHandler* p_error_handler = m_p_file_list != nullptr ? m_p_file_list->GetErrorHandler() : nullptr;
+    IFileErrorHandler* p_error_handler =
+        m_p_file_list != nullptr ? m_p_file_list->GetErrorHandler() : nullptr;
     if (ZOV_CHECK(p_error_handler))
         p_error_handler->OnError(code);
     EndRequest(ConnectedRequest());

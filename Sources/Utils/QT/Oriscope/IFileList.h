@@ -42,8 +42,9 @@ class IFileList : public Emitter<IFileListCallback>
 public:
     // Opener, provider and settings must all be present for the list to count as initialised; the error
     // handler may be null. The borrowed pointers must outlive the list.
-    virtual void Initialize(const std::shared_ptr<IFileOpener>& file_opener, IconImageProvider* p_icon_provider,
-                            IFileErrorHandler* p_error_handler, BaseSettings* p_settings) = 0;
+    virtual void Initialize(const std::shared_ptr<IFileOpener>& file_opener,
+                            IconImageProvider* p_icon_provider, IFileErrorHandler* p_error_handler,
+                            BaseSettings* p_settings) = 0;
     virtual bool IsInitialized() const = 0;
     virtual bool IsLoading() const = 0;
     virtual const std::shared_ptr<IFileOpener>& GetFileOpener() const = 0;

@@ -80,8 +80,7 @@ TEST_F(FileListBaseTest, InitialisedOnlyWithOpenerProviderAndSettings)
         std::shared_ptr<IFileOpener> opener = c.opener ? m_opener : nullptr;
         m_list.Initialize(opener, c.provider ? &m_provider : nullptr, c.handler ? &m_handler : nullptr,
                           c.settings ? &m_settings : nullptr);
-        EXPECT_EQ(m_list.IsInitialized(), c.initialised)
-            << c.opener << c.provider << c.handler << c.settings;
+        EXPECT_EQ(m_list.IsInitialized(), c.initialised) << c.opener << c.provider << c.handler << c.settings;
         EXPECT_EQ(m_list.GetFileOpener(), opener);
         EXPECT_EQ(m_list.GetErrorHandler(), c.handler ? &m_handler : nullptr);
     }

@@ -22,11 +22,12 @@
 
 namespace
 {
-using ZOV::FilePresenter;
 using ZOV::FileMetadataRecord;
+using ZOV::FilePresenter;
 using ZovTest::FakeFile;
 
-CaptureFilesStorage::FileStats Stats(std::string api, std::string device, std::string gpu, int width, int height)
+CaptureFilesStorage::FileStats Stats(std::string api, std::string device, std::string gpu, int width,
+                                     int height)
 {
     CaptureFilesStorage::FileStats stats;
     stats.api = std::move(api);
@@ -40,7 +41,8 @@ CaptureFilesStorage::FileStats Stats(std::string api, std::string device, std::s
 // A thumbnail of width x height ARGB pixels.
 void AddThumbnail(CaptureFilesStorage::FileStats& stats, int width, int height)
 {
-    stats.thumbnail = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(width * height * 4), 0x7f);
+    stats.thumbnail =
+        std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(width * height * 4), 0x7f);
     stats.thumbnailWidth = width;
     stats.thumbnailHeight = height;
     stats.thumbnailBegin = stats.thumbnail->data();
@@ -108,11 +110,11 @@ TEST_F(FilePresenterTest, FormatFollowsTheCaptureKind)
         uint32_t kind;
         FilePresenter::FileFormat format;
     };
-    for (const Case& c : {Case{1, FilePresenter::Frame}, Case{2, FilePresenter::Frame}, Case{32, FilePresenter::Frame},
-                          Case{256, FilePresenter::Frame}, Case{4, FilePresenter::TraceApp},
-                          Case{4 | 65536, FilePresenter::TraceSystem}, Case{128, FilePresenter::Stream},
-                          Case{8, FilePresenter::Unknown}, Case{0, FilePresenter::Unknown},
-                          Case{1 | 2, FilePresenter::Unknown}})
+    for (const Case& c : {Case{1, FilePresenter::Frame}, Case{2, FilePresenter::Frame},
+                          Case{32, FilePresenter::Frame}, Case{256, FilePresenter::Frame},
+                          Case{4, FilePresenter::TraceApp}, Case{4 | 65536, FilePresenter::TraceSystem},
+                          Case{128, FilePresenter::Stream}, Case{8, FilePresenter::Unknown},
+                          Case{0, FilePresenter::Unknown}, Case{1 | 2, FilePresenter::Unknown}})
     {
         FakeFile file("a.zov_frame", c.kind);
         auto sp_file = Make(file);
@@ -133,7 +135,12 @@ TEST_F(FilePresenterTest, MetadataTextsAndResolution)
         const char* formatted_api;
     };
     const std::vector<Case> cases = {
-        {Stats("DirectX 12", "PC", "A/B", 1920, 1080), "DirectX 12", "PC", "1920x1080", {"A", "B"}, "DirectX 12"},
+        {Stats("DirectX 12", "PC", "A/B", 1920, 1080),
+         "DirectX 12",
+         "PC",
+         "1920x1080",
+         {"A", "B"},
+         "DirectX 12"},
         {Stats("", "", "", 0, 1080), "N/A", "N/A", "N/A", {""}, "Other"},
         {Stats("Vulkan 1.1", "PC", "/x//", 1920, 0), "Vulkan 1.1", "PC", "N/A", {"", "x", "", ""}, "Vulkan"},
         {Stats("DX11", "PC", "G", 7, 3), "DX11", "PC", "7x3", {"G"}, "DirectX 11"},
@@ -155,9 +162,9 @@ TEST_F(FilePresenterTest, MetadataTextsAndResolution)
 TEST_F(FilePresenterTest, StatsArrivalUpdatesStateAndTellsTheHost)
 {
     FakeFile file("a.zov_frame");
-    m_opener->SetCheck([](ZOV::IFileInfo* info) {
-        return info->GetStats().api == "DirectX 9" ? QStringLiteral("too old") : QString();
-    });
+    m_opener->SetCheck(
+        [](ZOV::IFileInfo* info)
+        { return info->GetStats().api == "DirectX 9" ? QStringLiteral("too old") : QString(); });
     auto sp_file = Make(file);
     StatsReceiver receiver;
     sp_file->AddReceiver(receiver);
@@ -205,17 +212,26 @@ TEST_F(FilePresenterTest, MetadataRowsDependOnTheFormat)
     const std::vector<Case> cases = {
         {1,
          "Adapter/Other",
-         {{"Name: ", "a.zov_frame"}, {"API: ", "DirectX 11"}, {"Resolution: ", "8x6"}, {"Device: ", "PC"},
+         {{"Name: ", "a.zov_frame"},
+          {"API: ", "DirectX 11"},
+          {"Resolution: ", "8x6"},
+          {"Device: ", "PC"},
           {"GPU: ", "Adapter"}}},
         {1,
          "/Adapter",
-         {{"Name: ", "a.zov_frame"}, {"API: ", "DirectX 11"}, {"Resolution: ", "8x6"}, {"Device: ", "PC"},
+         {{"Name: ", "a.zov_frame"},
+          {"API: ", "DirectX 11"},
+          {"Resolution: ", "8x6"},
+          {"Device: ", "PC"},
           {"GPU: ", "N/A"}}},
         {4, "Adapter", {{"Name: ", "a.zov_frame"}, {"API: ", "DirectX 11"}, {"Device: ", "PC"}}},
         {4 | 65536, "Adapter", {{"Name: ", "a.zov_frame"}, {"API: ", "DirectX 11"}, {"Device: ", "PC"}}},
         {128,
          "",
-         {{"Name: ", "a.zov_frame"}, {"API: ", "DirectX 11"}, {"Resolution: ", "8x6"}, {"Device: ", "PC"},
+         {{"Name: ", "a.zov_frame"},
+          {"API: ", "DirectX 11"},
+          {"Resolution: ", "8x6"},
+          {"Device: ", "PC"},
           {"GPU: ", "N/A"}}},
     };
     for (const Case& c : cases)
@@ -307,8 +323,8 @@ TEST_F(FilePresenterTest, RenameKeepsTheExtensionAndRefusesNamesThatLeaveTheFold
         auto sp_file = Make(file);
         sp_file->RenameFile(QString::fromUtf8(c.typed));
         EXPECT_EQ(file.renames, c.renames) << c.typed;
-        EXPECT_EQ(capture.Messages(),
-                  c.refused ? std::vector<std::string>{"IsSafeFileName(new_name): "} : std::vector<std::string>{})
+        EXPECT_EQ(capture.Messages(), c.refused ? std::vector<std::string>{"IsSafeFileName(new_name): "}
+                                                : std::vector<std::string>{})
             << c.typed;
     }
 }
@@ -518,7 +534,8 @@ TEST_F(FilePresenterTest, RequestDestroyedWithoutAnEndEventLeavesTheCaptureOpena
     sp_file->openFile();
     EXPECT_EQ(m_opener->Opens().size(), 1u);
     // A late reset never hides a request started meanwhile.
-    m_list.Initialize(std::make_shared<ZovTest::RecordingFileOpener>(), m_p_provider, &m_handler, &m_settings);
+    m_list.Initialize(std::make_shared<ZovTest::RecordingFileOpener>(), m_p_provider, &m_handler,
+                      &m_settings);
     m_opener.reset();
     sp_file->openFile();
     QCoreApplication::processEvents();
@@ -572,7 +589,8 @@ TEST_F(FilePresenterTest, QtCastAnswersTheOtherBases)
     FakeFile file("a.zov_frame");
     auto sp_file = Make(file);
     QObject* object = sp_file.get();
-    EXPECT_EQ(object->qt_metacast("IFileInfo"), static_cast<void*>(static_cast<ZOV::IFileInfo*>(sp_file.get())));
+    EXPECT_EQ(object->qt_metacast("IFileInfo"),
+              static_cast<void*>(static_cast<ZOV::IFileInfo*>(sp_file.get())));
     EXPECT_EQ(object->qt_metacast("FileListener"),
               static_cast<void*>(static_cast<ZOV::FileListener*>(sp_file.get())));
     EXPECT_EQ(object->qt_metacast("ProgressListener"),

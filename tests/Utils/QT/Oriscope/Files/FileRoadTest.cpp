@@ -1,8 +1,8 @@
 // Captures on disk, listed through the directory list with real storage stacks: thumbnails, metadata, the
 // open road of a local and of a remote capture, rename and delete.
 #include "CaptureFiles.h"
-#include "FakeFile.h"
 #include "DialogHost.h"
+#include "FakeFile.h"
 #include "LoopbackTransport.h"
 #include "TempDir.h"
 #include "TestSettings.h"
@@ -60,15 +60,17 @@ protected:
         EXPECT_NE(sp_directory, nullptr);
         if (sp_directory == nullptr)
             return nullptr;
-        EXPECT_TRUE(PumpUntil([&] {
-            ZOV::FileListPresenter& files_list = sp_directory->GetFileList();
-            if (files_list.count() != files)
-                return false;
-            for (int row = 0; row < files; ++row)
-                if (!files_list.GetFile(row)->IsInitialized())
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                ZOV::FileListPresenter& files_list = sp_directory->GetFileList();
+                if (files_list.count() != files)
                     return false;
-            return true;
-        }));
+                for (int row = 0; row < files; ++row)
+                    if (!files_list.GetFile(row)->IsInitialized())
+                        return false;
+                return true;
+            }));
         return sp_directory;
     }
 
@@ -113,9 +115,11 @@ TEST_F(FileRoadTest, SameNamedCapturesOfTwoFoldersKeepTheirOwnThumbnails)
     auto sp_second = m_list.AddDirectory(QString::fromStdString(second), false);
     ASSERT_NE(sp_first, nullptr);
     ASSERT_NE(sp_second, nullptr);
-    ASSERT_TRUE(PumpUntil([&] {
-        return sp_second->GetFileList().count() == 1 && sp_second->GetFileList().GetFile(0)->IsInitialized();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return sp_second->GetFileList().count() == 1 &&
+                   sp_second->GetFileList().GetFile(0)->IsInitialized();
+        }));
     const QUrl first_source = sp_first->GetFileList().GetFile(0)->imageSource();
     const QUrl second_source = sp_second->GetFileList().GetFile(0)->imageSource();
     ASSERT_FALSE(first_source.isEmpty());
@@ -145,7 +149,8 @@ TEST_F(FileRoadTest, RenamedOnDiskAndDeletedOnlyWhenMarked)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder) + "/" + old_name));
 
     // Renaming onto the other capture's name reaches the host as error 7.
-    const QString other = files.GetFile(0) == sp_a ? files.GetFile(1)->fileName() : files.GetFile(0)->fileName();
+    const QString other =
+        files.GetFile(0) == sp_a ? files.GetFile(1)->fileName() : files.GetFile(0)->fileName();
     sp_a->RenameFile(other);
     ASSERT_TRUE(PumpUntil([&] { return !m_handler.Codes().empty(); }));
     EXPECT_EQ(m_handler.Codes(), std::vector<unsigned int>{7});
@@ -188,8 +193,7 @@ TEST_F(RemoteRoadTest, RemoteCaptureIsCopiedThenOpenedFromTheLocalFolder)
     ZOV::FileListPresenter& files = m_sp_remote->GetFileList();
     ASSERT_TRUE(PumpUntil([&] { return files.count() == 1 && files.GetFile(0)->IsInitialized(); }));
     std::shared_ptr<FilePresenter> sp_file = files.GetFile(0);
-    EXPECT_EQ(sp_file->GetPinnedKey(),
-              m_sp_remote->path() + QStringLiteral("/Target/far.zov_frame"));
+    EXPECT_EQ(sp_file->GetPinnedKey(), m_sp_remote->path() + QStringLiteral("/Target/far.zov_frame"));
 
     sp_file->openFile();
     EXPECT_EQ(sp_file->progressPresenter()->progressName(), QStringLiteral("Copying"));

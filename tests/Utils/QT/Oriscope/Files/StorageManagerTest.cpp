@@ -25,7 +25,10 @@ public:
     {
         calls.push_back(changed ? "listed changed" : "listed");
     }
-    void OnStorageManagerError(unsigned int code) override { calls.push_back("error " + std::to_string(code)); }
+    void OnStorageManagerError(unsigned int code) override
+    {
+        calls.push_back("error " + std::to_string(code));
+    }
     void OnStorageManagerDisconnected(const ZOV::StorageManager& manager) override
     {
         disconnected_from = &manager;

@@ -36,16 +36,18 @@ class StorageThread
 {
 public:
     StorageThread(ZOV::StorageManager& manager, std::mutex& lock)
-        : m_thread([this, &manager, &lock] {
-              while (m_running)
+        : m_thread(
+              [this, &manager, &lock]
               {
+                  while (m_running)
                   {
-                      std::lock_guard<std::mutex> guard(lock);
-                      manager.PumpStorage();
+                      {
+                          std::lock_guard<std::mutex> guard(lock);
+                          manager.PumpStorage();
+                      }
+                      std::this_thread::sleep_for(std::chrono::microseconds(100));
                   }
-                  std::this_thread::sleep_for(std::chrono::microseconds(100));
-              }
-          })
+              })
     {
     }
     ~StorageThread()
