@@ -63,8 +63,8 @@ void DirectoryListPresenter::Notify(Notification kind, int value,
                                     std::shared_ptr<BaseListModel> sp_released_metadata)
 {
     ListLock lock(*this);
-    const bool is_coalesced =
-        kind == Notification::FilesCount || kind == Notification::OrigFilesCount || kind == Notification::SelectedFile;
+    const bool is_coalesced = kind == Notification::FilesCount || kind == Notification::OrigFilesCount ||
+                              kind == Notification::SelectedFile;
     if (is_coalesced)
     {
         for (PendingNotification& pending : m_pending_notifications)
@@ -339,8 +339,8 @@ void DirectoryListPresenter::InitStorage(int files_format, IStorageTransport* p_
 }
 
 void DirectoryListPresenter::Initialize(const std::shared_ptr<IFileOpener>& file_opener,
-                                        IconImageProvider* p_icon_provider, IFileErrorHandler* p_error_handler,
-                                        BaseSettings* p_settings)
+                                        IconImageProvider* p_icon_provider,
+                                        IFileErrorHandler* p_error_handler, BaseSettings* p_settings)
 {
     ListLock lock(*this);
     if (file_opener == m_sp_file_opener && p_icon_provider == m_p_icon_provider &&
@@ -348,8 +348,8 @@ void DirectoryListPresenter::Initialize(const std::shared_ptr<IFileOpener>& file
         return;
     FileListBase::Initialize(file_opener, p_icon_provider, p_error_handler, p_settings);
     if (p_settings != nullptr)
-        m_view_mode_combo.setCurrentIndex(
-            static_cast<int>(m_view_mode_combo.getIndexByValue(static_cast<uint>(p_settings->openFileViewMode()))));
+        m_view_mode_combo.setCurrentIndex(static_cast<int>(
+            m_view_mode_combo.getIndexByValue(static_cast<uint>(p_settings->openFileViewMode()))));
 }
 
 void DirectoryListPresenter::SetFilesFormat(int files_format)

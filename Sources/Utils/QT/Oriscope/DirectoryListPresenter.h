@@ -35,18 +35,21 @@ namespace ZOV
 {
 class FilePresenter;
 
-class DirectoryListPresenter : public ExtendedListModel, public FileListBase, public Receiver<IFileListCallback>
+class DirectoryListPresenter : public ExtendedListModel,
+                               public FileListBase,
+                               public Receiver<IFileListCallback>
 {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isLocationsRestoreEnabled READ isLocationsRestoreEnabled WRITE setIsLocationsRestoreEnabled
-                   NOTIFY isLocationsRestoreEnabledChanged)
+    Q_PROPERTY(bool isLocationsRestoreEnabled READ isLocationsRestoreEnabled WRITE
+                   setIsLocationsRestoreEnabled NOTIFY isLocationsRestoreEnabledChanged)
     Q_PROPERTY(bool isFileOpenInProgress READ isFileOpenInProgress NOTIFY isFileOpenInProgressChanged)
     Q_PROPERTY(int filesCount READ filesCount NOTIFY filesCountChanged)
     Q_PROPERTY(int origFilesCount READ origFilesCount NOTIFY origFilesCountChanged)
     Q_PROPERTY(int selectedDirectoryIndex READ selectedDirectoryIndex NOTIFY selectedFileChanged)
     Q_PROPERTY(ZOV::DirectoryPresenter* selectedDirectory READ selectedDirectory NOTIFY selectedFileChanged)
-    Q_PROPERTY(int selectedFileIndex READ selectedFileIndex WRITE setSelectedFileIndex NOTIFY selectedFileChanged)
+    Q_PROPERTY(
+        int selectedFileIndex READ selectedFileIndex WRITE setSelectedFileIndex NOTIFY selectedFileChanged)
     Q_PROPERTY(ZOV::FilePresenter* selectedFile READ selectedFile NOTIFY selectedFileChanged)
     Q_PROPERTY(ZOV::BaseListModel* selectedFileMetadata READ selectedFileMetadata NOTIFY selectedFileChanged)
     Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)

@@ -37,7 +37,8 @@ void DirectoryListPresenter::InitCombos()
 {
     m_sort_by_combo.AddItem(static_cast<uint>(SortType::SortByName), "Name", true);
     m_sort_by_combo.AddItem(static_cast<uint>(SortType::SortByDate), "Date", true);
-    m_sort_by_combo.setCurrentIndex(static_cast<int>(m_sort_by_combo.getIndexByValue(static_cast<uint>(m_sort_type))));
+    m_sort_by_combo.setCurrentIndex(
+        static_cast<int>(m_sort_by_combo.getIndexByValue(static_cast<uint>(m_sort_type))));
     m_view_mode_combo.AddItem(static_cast<uint>(ViewMode::Thumbnails), "Thumbnails", true);
     m_view_mode_combo.AddItem(static_cast<uint>(ViewMode::Tiles), "Tiles", true);
     // Connected after the first current entries are set: construction calls none of the slots.
@@ -124,7 +125,8 @@ void DirectoryListPresenter::SetSortType(int sort_type)
     RefreshDirectories();
     if (m_p_settings != nullptr)
         m_p_settings->setOpenFileSortType(sort_type);
-    m_sort_by_combo.setCurrentIndex(static_cast<int>(m_sort_by_combo.getIndexByValue(static_cast<uint>(sort_type))));
+    m_sort_by_combo.setCurrentIndex(
+        static_cast<int>(m_sort_by_combo.getIndexByValue(static_cast<uint>(sort_type))));
     Notify(Notification::SortType, sort_type);
 }
 
@@ -171,7 +173,8 @@ void DirectoryListPresenter::OnViewModeChanged(int view_mode)
     if (m_p_settings == nullptr || m_p_settings->openFileViewMode() == view_mode)
         return;
     m_p_settings->setOpenFileViewMode(view_mode);
-    m_view_mode_combo.setCurrentIndex(static_cast<int>(m_view_mode_combo.getIndexByValue(static_cast<uint>(view_mode))));
+    m_view_mode_combo.setCurrentIndex(
+        static_cast<int>(m_view_mode_combo.getIndexByValue(static_cast<uint>(view_mode))));
 }
 
 void DirectoryListPresenter::OnApiNamesComboCurrentValueChanged(int api_value)
@@ -375,7 +378,8 @@ bool DirectoryListPresenter::SetSelectedOrigIndex(int selected_orig_index)
         {
             FileListPresenter& file_list = directory.GetFileList();
             const int orig_count = file_list.origCount();
-            is_last_changed = file_list.SetSelectedOrigIndex(0 <= remainder && remainder < orig_count ? remainder : -1);
+            is_last_changed =
+                file_list.SetSelectedOrigIndex(0 <= remainder && remainder < orig_count ? remainder : -1);
             remainder -= orig_count;
             return true;
         });
@@ -387,7 +391,8 @@ bool DirectoryListPresenter::SetSelectedOrigIndex(int selected_orig_index)
     if (stored_index == GetSelectedOrigIndex())
         return false;
     m_selected_orig_index = stored_index;
-    Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this), stored_index);
+    Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this),
+         stored_index);
     UpdateSelectedFile();
     return true;
 }
@@ -559,8 +564,8 @@ int DirectoryListPresenter::getVerticallyShiftedFileIndex(int file_index, int ve
         [&](DirectoryPresenter& directory)
         {
             const int files = directory.GetFileList().count();
-            const auto rows =
-                static_cast<size_t>(std::ceil(static_cast<float>(files) / static_cast<float>(grid_columns_count)));
+            const auto rows = static_cast<size_t>(
+                std::ceil(static_cast<float>(files) / static_cast<float>(grid_columns_count)));
             if (base <= file_index && file_index < base + files)
             {
                 const auto offset = static_cast<size_t>(file_index - base);

@@ -114,7 +114,8 @@ void DirectoryPresenter::OnStorageManagerNewFile(CaptureFilesStorage::IFile* fil
 {
     if (!ZOV_CHECK(file))
         return;
-    const std::shared_ptr<FilePresenter> sp_file = MakeFilePresenter(file, GetStoragePath(IsRemote()), &m_file_list);
+    const std::shared_ptr<FilePresenter> sp_file =
+        MakeFilePresenter(file, GetStoragePath(IsRemote()), &m_file_list);
     m_file_list.AddPendingFile(sp_file);
     if (m_pending_open_name.isEmpty() || QString::fromUtf8(file->GetName()) != m_pending_open_name)
         return;

@@ -261,7 +261,9 @@ bool FileListPresenter::PassesFilterText(const FilePresenter& file) const
 {
     const QString& filter_text = m_filter_text;
     const auto contains = [&filter_text](const QString& text)
-    { return text.contains(filter_text, Qt::CaseInsensitive); };
+    {
+        return text.contains(filter_text, Qt::CaseInsensitive);
+    };
     if (contains(file.fileName()) || contains(file.GetApiText()) || contains(file.GetResolution()) ||
         contains(file.GetDeviceText()))
         return true;
@@ -304,8 +306,8 @@ bool FileListPresenter::IsLeftItemLessRight(const std::shared_ptr<BaseListItem>&
     case SortType::SortByDate:
         return p_left->GetCreationTime() > p_right->GetCreationTime();
     default:
-        WriteLog("ZOV", "ERROR", "::internal::unconditional_alert(): Sorting option is not supported!", __FILE__,
-                 __LINE__, "ZOV::FileListPresenter::IsLeftItemLessRight");
+        WriteLog("ZOV", "ERROR", "::internal::unconditional_alert(): Sorting option is not supported!",
+                 __FILE__, __LINE__, "ZOV::FileListPresenter::IsLeftItemLessRight");
         return false;
     }
 }

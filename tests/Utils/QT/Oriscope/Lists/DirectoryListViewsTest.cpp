@@ -11,8 +11,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml>
 #include <QSignalSpy>
+#include <QtQml>
 
 using namespace ZovTest;
 
@@ -59,11 +59,12 @@ protected:
 TEST_F(DirectoryViewsTest, CombosStartWithTheirEntriesAndFollowTheSettings)
 {
     EXPECT_EQ(ZOV::ApiFilterNames,
-              std::vector<std::string>({"DirectX", "DirectX 9", "DirectX 10", "DirectX 11", "DirectX 12", "Vulkan",
-                                        "Metal", "OpenGL ES", "OpenGL", "Other"}));
+              std::vector<std::string>({"DirectX", "DirectX 9", "DirectX 10", "DirectX 11", "DirectX 12",
+                                        "Vulkan", "Metal", "OpenGL ES", "OpenGL", "Other"}));
     m_settings->setOpenFileViewMode(1);
     MakeList();
-    QAbstractItemModelTester tester(m_list->sortByCombo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(m_list->sortByCombo(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(ComboNames(*m_list->sortByCombo()), QStringList({"Name", "Date"}));
     EXPECT_EQ(m_list->sortByCombo()->currentName(), "Date");
     EXPECT_EQ(ComboNames(*m_list->viewModeCombo()), QStringList({"Thumbnails", "Tiles"}));
@@ -258,8 +259,17 @@ TEST_F(DirectoryViewsTest, GridMovesFollowTheRowsOfEachFolder)
     TwoFolders();
     // Rows with 4 columns: [0 1 2 3], [4], [5 6 7].
     const std::vector<GridCase> cases{
-        {4, 1, 4, 5}, {4, -1, 4, 0}, {3, 1, 4, 4}, {3, 2, 4, 7}, {0, 9, 4, 5}, {7, -9, 4, 2},
-        {6, -1, 4, 4}, {2, 0, 4, 2}, {1, 1, 1, 2}, {7, 2147483647, 4, 7}, {5, -2147483647 - 1, 4, 0},
+        {4, 1, 4, 5},
+        {4, -1, 4, 0},
+        {3, 1, 4, 4},
+        {3, 2, 4, 7},
+        {0, 9, 4, 5},
+        {7, -9, 4, 2},
+        {6, -1, 4, 4},
+        {2, 0, 4, 2},
+        {1, 1, 1, 2},
+        {7, 2147483647, 4, 7},
+        {5, -2147483647 - 1, 4, 0},
     };
     for (const GridCase& c : cases)
         EXPECT_EQ(m_list->getVerticallyShiftedFileIndex(c.from, c.shift, c.columns), c.expected)
@@ -288,21 +298,23 @@ TEST_F(DirectoryViewsTest, QmlBindingsFollowTheListAndCastsAnswerTheOtherBases)
     qmlRegisterUncreatableType<ZOV::FilePresenter>("Lists.Test", 1, 0, "FilePresenter", reason);
     qmlRegisterUncreatableType<ZOV::FileListPresenter>("Lists.Test", 1, 0, "FileListPresenter", reason);
     qmlRegisterUncreatableType<ZOV::DirectoryPresenter>("Lists.Test", 1, 0, "DirectoryPresenter", reason);
-    qmlRegisterUncreatableType<ZOV::DirectoryListPresenter>("Lists.Test", 1, 0, "DirectoryListPresenter", reason);
+    qmlRegisterUncreatableType<ZOV::DirectoryListPresenter>("Lists.Test", 1, 0, "DirectoryListPresenter",
+                                                            reason);
     TwoFolders();
     m_engine.rootContext()->setContextProperty("dirList", m_list.get());
     QQmlComponent component(&m_engine);
-    component.setData("import QtQml 2.0\n"
-                      "QtObject {\n"
-                      "  property int files: dirList.filesCount\n"
-                      "  property int all: dirList.origFilesCount\n"
-                      "  property string selected: dirList.selectedFile ? dirList.selectedFile.fileName : ''\n"
-                      "  property string sortName: dirList.sortByCombo.currentName\n"
-                      "  property int folders: dirList.count\n"
-                      "  property int below: dirList.getVerticallyShiftedFileIndex(4, 1, 4)\n"
-                      "  property bool loading: dirList.isLoading\n"
-                      "}",
-                      QUrl());
+    component.setData(
+        "import QtQml 2.0\n"
+        "QtObject {\n"
+        "  property int files: dirList.filesCount\n"
+        "  property int all: dirList.origFilesCount\n"
+        "  property string selected: dirList.selectedFile ? dirList.selectedFile.fileName : ''\n"
+        "  property string sortName: dirList.sortByCombo.currentName\n"
+        "  property int folders: dirList.count\n"
+        "  property int below: dirList.getVerticallyShiftedFileIndex(4, 1, 4)\n"
+        "  property bool loading: dirList.isLoading\n"
+        "}",
+        QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     EXPECT_EQ(object->property("files").toInt(), 8);

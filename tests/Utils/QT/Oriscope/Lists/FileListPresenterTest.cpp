@@ -97,8 +97,8 @@ TEST_F(FileListTest, ListsCapturesWithMetadataThumbnailsAndTheFirstOneSelected)
 
 TEST_F(FileListTest, SortsByDateNewestFirstAndByNameIgnoringCase)
 {
-    ZOV::FileListPresenter& files = Listed(
-        {{"b.zov_frame", 200}, {"A.zov_frame", 100}, {"c.zov_frame", 300}, {"d.zov_frame", 200}});
+    ZOV::FileListPresenter& files =
+        Listed({{"b.zov_frame", 200}, {"A.zov_frame", 100}, {"c.zov_frame", 300}, {"d.zov_frame", 200}});
     EXPECT_EQ(files.GetSortType(), 1);
     const QStringList by_date = Names(files);
     EXPECT_EQ(by_date.first(), "c.zov_frame");
@@ -140,7 +140,8 @@ TEST_F(FileListTest, PinnedCapturesComeFirstAndStalePinsOfThisFolderAreForgotten
     EXPECT_TRUE(m_settings->pinnedFiles().contains(Key(folder, "b.zov_frame")));
     m_list->setSortType(ZOV::DirectoryListPresenter::SortByDate);
     const QStringList first_two = Names(files).mid(0, 2);
-    EXPECT_EQ(QSet<QString>(first_two.begin(), first_two.end()), QSet<QString>({"b.zov_frame", "c.zov_frame"}));
+    EXPECT_EQ(QSet<QString>(first_two.begin(), first_two.end()),
+              QSet<QString>({"b.zov_frame", "c.zov_frame"}));
 }
 
 TEST_F(FileListTest, OpeningByNameBeforeTheListingEndsKeepsThePinsOfCapturesNotReportedYet)
@@ -154,13 +155,15 @@ TEST_F(FileListTest, OpeningByNameBeforeTheListingEndsKeepsThePinsOfCapturesNotR
     {
         MakeList();
         StartLocal();
-        m_list->AddDirectory(QString::fromStdString(folder), false)->OpenFileByName(QString::fromStdString(name));
+        m_list->AddDirectory(QString::fromStdString(folder), false)
+            ->OpenFileByName(QString::fromStdString(name));
         Pump();
         ZOV::FileListPresenter& files = Files(folder);
         ASSERT_EQ(files.origCount(), 3);
         for (const std::string& pinned : names)
         {
-            EXPECT_TRUE(m_settings->pinnedFiles().contains(Key(folder, QString::fromStdString(pinned)))) << pinned;
+            EXPECT_TRUE(m_settings->pinnedFiles().contains(Key(folder, QString::fromStdString(pinned))))
+                << pinned;
             EXPECT_TRUE(ByName(files, QString::fromStdString(pinned))->isPinned()) << pinned;
         }
         ASSERT_FALSE(m_opener->Opens().empty());
@@ -216,7 +219,8 @@ TEST_F(FileListTest, FilterTextMatchesNameApiResolutionDeviceAndEveryGpu)
 
 TEST_F(FileListTest, DeletesOnlyAMarkedCapture)
 {
-    ZOV::FileListPresenter& files = Listed({{"a.zov_frame", 300}, {"b.zov_frame", 200}, {"c.zov_frame", 100}});
+    ZOV::FileListPresenter& files =
+        Listed({{"a.zov_frame", 300}, {"b.zov_frame", 200}, {"c.zov_frame", 100}});
     ScopedLogCapture log;
     const std::shared_ptr<ZOV::FilePresenter> sp_b = ByName(files, "b.zov_frame");
     sp_b->deleteFile();
@@ -295,7 +299,8 @@ TEST_F(FileListTest, RemovingACaptureKeepsTheSelectionOnItsCapture)
 
 TEST_F(FileListTest, RemovingTheSelectedLastRowSelectsTheNewLastRow)
 {
-    ZOV::FileListPresenter& files = Listed({{"a.zov_frame", 300}, {"b.zov_frame", 200}, {"c.zov_frame", 100}});
+    ZOV::FileListPresenter& files =
+        Listed({{"a.zov_frame", 300}, {"b.zov_frame", 200}, {"c.zov_frame", 100}});
     files.setSelectedIndex(2);
     QSignalSpy selected_index(&files, &ZOV::FileListPresenter::selectedIndexChanged);
     Delete(files, "c.zov_frame");
@@ -314,11 +319,12 @@ TEST_F(FileListTest, NewCapturesOfAFilteredListGoAfterEveryOriginalItem)
     // The first two original items are hidden: the shown count is below the original count.
     const QString hidden0 = files.GetOrigFile(0)->fileName();
     const QString hidden1 = files.GetOrigFile(1)->fileName();
-    m_opener->SetAcceptFilter([hidden0, hidden1](ZOV::IFileInfo* p_file)
-                              {
-                                  const QString name = static_cast<ZOV::FilePresenter*>(p_file)->fileName();
-                                  return name != hidden0 && name != hidden1;
-                              });
+    m_opener->SetAcceptFilter(
+        [hidden0, hidden1](ZOV::IFileInfo* p_file)
+        {
+            const QString name = static_cast<ZOV::FilePresenter*>(p_file)->fileName();
+            return name != hidden0 && name != hidden1;
+        });
     m_list->Refresh();
     ASSERT_EQ(files.count(), 2);
 
@@ -360,7 +366,8 @@ TEST_F(FileListTest, CapturesReportedWhileInactiveStayPendingButLoadingEnds)
 {
     const std::string folder = Folder("caps", {"a.zov_frame", "b.zov_frame"});
     StartLocal();
-    std::shared_ptr<ZOV::DirectoryPresenter> sp_directory = m_list->AddDirectory(QString::fromStdString(folder), false);
+    std::shared_ptr<ZOV::DirectoryPresenter> sp_directory =
+        m_list->AddDirectory(QString::fromStdString(folder), false);
     m_list->SetActive(false);
     // The storage thread pumps only an active list; deliver the listing by hand.
     for (int i = 0; i < 100; ++i)
@@ -386,6 +393,7 @@ TEST_F(FileListTest, RefusesASortTypeOutsideTheSortTypes)
     files.RefreshSelection();
     EXPECT_EQ(Names(files), QStringList({"b.zov_frame", "a.zov_frame"}));
     EXPECT_TRUE(Contains(log.Messages(), "IsValidSortType(sort_type): "));
-    EXPECT_FALSE(Contains(log.Messages(), "::internal::unconditional_alert(): Sorting option is not supported!"));
+    EXPECT_FALSE(
+        Contains(log.Messages(), "::internal::unconditional_alert(): Sorting option is not supported!"));
 }
 } // namespace

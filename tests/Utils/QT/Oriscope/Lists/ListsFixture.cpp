@@ -62,7 +62,9 @@ void ListsFixture::Pump()
 
 std::string ListsFixture::Folder(const std::string& name, const std::vector<std::string>& captures)
 {
-    return QDir(QString::fromStdString(MakeCaptureFolder(m_temp / name, captures))).canonicalPath().toStdString();
+    return QDir(QString::fromStdString(MakeCaptureFolder(m_temp / name, captures)))
+        .canonicalPath()
+        .toStdString();
 }
 
 void ListsFixture::Times(const std::string& folder, const std::vector<std::pair<std::string, int64_t>>& times)
@@ -73,7 +75,8 @@ void ListsFixture::Times(const std::string& folder, const std::vector<std::pair<
 
 ZOV::DirectoryPresenter& ListsFixture::Dir(const std::string& path)
 {
-    const std::shared_ptr<ZOV::DirectoryPresenter> sp_directory = m_list->FindDirectory(QString::fromStdString(path));
+    const std::shared_ptr<ZOV::DirectoryPresenter> sp_directory =
+        m_list->FindDirectory(QString::fromStdString(path));
     EXPECT_TRUE(sp_directory) << path;
     return *sp_directory; // the list keeps it
 }
@@ -103,7 +106,8 @@ QStringList ListsFixture::AllNames()
     return names;
 }
 
-std::shared_ptr<ZOV::FilePresenter> ListsFixture::ByName(const ZOV::FileListPresenter& files, const QString& name)
+std::shared_ptr<ZOV::FilePresenter> ListsFixture::ByName(const ZOV::FileListPresenter& files,
+                                                         const QString& name)
 {
     for (int i = 0; i < files.origCount(); ++i)
     {

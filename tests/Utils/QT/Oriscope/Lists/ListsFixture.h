@@ -54,7 +54,8 @@ protected:
     // The shown file names of a folder, in row order, and of the whole list in flat order.
     static QStringList Names(const ZOV::FileListPresenter& files);
     QStringList AllNames();
-    static std::shared_ptr<ZOV::FilePresenter> ByName(const ZOV::FileListPresenter& files, const QString& name);
+    static std::shared_ptr<ZOV::FilePresenter> ByName(const ZOV::FileListPresenter& files,
+                                                      const QString& name);
     static QString Key(const std::string& folder, const QString& name);
 
     TempDir m_temp;

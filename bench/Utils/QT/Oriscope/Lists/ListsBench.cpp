@@ -1,0 +1,155 @@
+// A folder's file list at scale: committing a whole listing of new captures at once, and one keystroke of
+// the filter text or one choice of the API filter over every capture, with the host's AcceptFile trivial.
+
+#include "DialogHost.h"
+#include "TestSettings.h"
+
+#include "Utils/QT/IconUtils/IconImageProvider.h"
+#include "Utils/QT/Oriscope/DirectoryPresenter.h"
+#include "Utils/QT/Oriscope/FileListPresenter.h"
+#include "Utils/QT/Oriscope/FilePresenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A listed capture that needs no storage behind it.
+class BenchFile : public CaptureFilesStorage::IFile
+{
+public:
+    BenchFile(std::string name, int64_t time) : m_name(std::move(name)), m_time(time) {}
+
+    const char* GetName() const override { return m_name.c_str(); }
+    const char* GetPath() const override { return ""; }
+    int64_t GetCreationTime() const override { return m_time; }
+    int64_t GetLastWriteTime() const override { return m_time; }
+    uint64_t GetSize() const override { return 1000; }
+    uint32_t GetKind() const override { return 1; }
+    bool LoadStats() override { return true; }
+    bool Delete() override { return false; }
+    void Rename(const char*) override {}
+    CaptureFilesStorage::IProgress* Copy(const char*) override { return nullptr; }
+    CaptureFilesStorage::IProgress* Fetch() override { return nullptr; }
+
+private:
+    const std::string m_name;
+    const int64_t m_time;
+};
+
+CaptureFilesStorage::FileStats Stats(size_t i)
+{
+    CaptureFilesStorage::FileStats stats;
+    stats.api = i % 3 == 0 ? "DirectX 12" : "DirectX 11";
+    stats.device = "Bench PC " + std::to_string(i % 17);
+    stats.gpu = "Adapter A/Adapter B";
+    stats.width = 1920;
+    stats.height = 1080;
+    return stats;
+}
+
+// One folder presenter with its file list, the host's objects, and captures waiting to be committed.
+class Folder
+{
+public:
+    explicit Folder(size_t count)
+        : m_settings(QDir::tempPath() + "/zov-lists-bench"), m_directory(nullptr, QDir::tempPath(), false)
+    {
+        m_directory.GetFileList().Initialize(m_opener, &m_provider, &m_errors, &m_settings);
+        m_directory.GetFileList().SetActive(true);
+        m_files.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Times repeat, so that the stable sort has ties to keep.
+            m_files.push_back(std::make_unique<BenchFile>("capture_" + std::to_string(i) + ".zov_frame",
+                                                          static_cast<int64_t>(i % 997)));
+            auto sp_file = std::shared_ptr<ZOV::FilePresenter>(
+                new ZOV::FilePresenter(m_files.back().get(), QDir::tempPath().toStdString(),
+                                       &m_directory.GetFileList()),
+                [](ZOV::FilePresenter* p_file) { p_file->deleteLater(); });
+            sp_file->OnStatsLoaded(Stats(i));
+            m_directory.GetFileList().AddPendingFile(sp_file);
+        }
+    }
+    ~Folder() { m_directory.GetFileList().ClearFiles(); }
+
+    ZOV::FileListPresenter& Files() { return m_directory.GetFileList(); }
+
+private:
+    ZovTest::TestSettings m_settings;
+    std::shared_ptr<ZovTest::RecordingFileOpener> m_opener = std::make_shared<ZovTest::RecordingFileOpener>();
+    ZovTest::RecordingErrorHandler m_errors;
+    ZOV::IconImageProvider m_provider;
+    std::vector<std::unique_ptr<BenchFile>> m_files;
+    ZOV::DirectoryPresenter m_directory;
+};
+
+void FlushDeletions()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_CommitPendingCaptures(benchmark::State& state)
+{
+    const auto count = static_cast<size_t>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto folder = std::make_unique<Folder>(count);
+        state.ResumeTiming();
+        folder->Files().CommitPendingFiles(true);
+        state.PauseTiming();
+        if (folder->Files().origCount() != static_cast<int>(count))
+            state.SkipWithError("not every capture was committed");
+        folder.reset();
+        FlushDeletions();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CommitPendingCaptures)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FilterKeystroke(benchmark::State& state)
+{
+    Folder folder(static_cast<size_t>(state.range(0)));
+    folder.Files().CommitPendingFiles(true);
+    // Typing one more character, then taking it back: every keystroke refilters and sorts every capture.
+    const QString texts[] = {"capture_1", "capture_12"};
+    size_t keystroke = 0;
+    for (auto _ : state)
+        folder.Files().SetFilterText(texts[keystroke++ % 2]);
+    folder.Files().SetFilterText(QString());
+    FlushDeletions();
+}
+BENCHMARK(BM_FilterKeystroke)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ApiFilterChoice(benchmark::State& state)
+{
+    Folder folder(static_cast<size_t>(state.range(0)));
+    folder.Files().CommitPendingFiles(true);
+    const QString apis[] = {"DirectX 12", QString()};
+    size_t choice = 0;
+    for (auto _ : state)
+        folder.Files().SetApiFilter(apis[choice++ % 2]);
+    FlushDeletions();
+}
+BENCHMARK(BM_ApiFilterChoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The directory list under its three threads: the storage thread pumping every folder and the location
+// thread reading the folders, both under the presenter's critical section, while the GUI thread delivers
+// events, filters, selects and adds and removes folders, and the list's signals are answered by bindings
+// that take the critical section.
+
+#include "ListsFixture.h"
+
+#include "Utils/QT/Oriscope/DirectoryPresenter.h"
+#include "Utils/QT/Oriscope/FileListPresenter.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace ZovTest;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+class ListsThreadTest : public ListsFixture
+{
+protected:
+    ~ListsThreadTest() override { JoinProbes(); }
+
+    void JoinProbes()
+    {
+        for (std::thread& probe : m_probes)
+        {
+            if (probe.joinable())
+                probe.join();
+        }
+    }
+
+    // A binding answering one of the list's signals: the list mutex must be free, and the binding may take
+    // the presenter's critical section as the host's canOpenFile getter does.
+    void Answer()
+    {
+        ++m_answers;
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> probe_done = done->get_future();
+        m_probes.emplace_back(
+            [this, done]()
+            {
+                m_list->GetCurrentDirectoryPath();
+                done->set_value();
+            });
+        if (probe_done.wait_for(2s) != std::future_status::ready)
+        {
+            // Taking the section now would deadlock against the storage thread.
+            ++m_answers_under_mutex;
+            return;
+        }
+        CScopedLock lock(m_presenter_section);
+        m_list->filesCount();
+    }
+
+    std::atomic<bool> m_running{true};
+    std::vector<std::thread> m_probes;
+    int m_answers = 0;
+    int m_answers_under_mutex = 0;
+};
+
+TEST_F(ListsThreadTest, StorageAndLocationThreadsRunBesideTheGuiThread)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("cap" + std::to_string(i) + ".zov_frame");
+    const std::string a = Folder("a", names);
+    const std::string b = Folder("b", names);
+    const std::string c = Folder("c", {"x.zov_frame", "y.zov_frame"});
+    StartLocal();
+    for (auto signal :
+         {&ZOV::DirectoryListPresenter::selectedFileChanged, &ZOV::DirectoryListPresenter::filesCountChanged,
+          &ZOV::DirectoryListPresenter::origFilesCountChanged})
+        QObject::connect(m_list.get(), signal, [this]() { Answer(); });
+    m_list->AddDirectory(QString::fromStdString(a), true);
+    m_list->AddDirectory(QString::fromStdString(b), false);
+
+    std::thread storage_thread(
+        [this]()
+        {
+            while (m_running)
+            {
+                {
+                    CScopedLock lock(m_presenter_section);
+                    m_list->PumpStorage();
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    std::atomic<int> location_passes{0};
+    std::thread location_thread(
+        [this, &a, &location_passes]()
+        {
+            while (m_running)
+            {
+                {
+                    CScopedLock lock(m_presenter_section);
+                    bool ok = m_list->IsInitialized() && m_list->isLocationsRestoreEnabled();
+                    ok = m_list->IsActive() && !m_list->IsSelectedFileInProgress() && ok;
+                    if (const auto sp_directory = m_list->FindDirectory(QString::fromStdString(a)))
+                        ok = sp_directory->IsCurrent() && ok;
+                    m_list->ForEachOrigDirectory([](ZOV::DirectoryPresenter& directory)
+                                                 { return !directory.GetPath().isEmpty(); });
+                    if (ok)
+                        ++location_passes;
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    int round = 0;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        m_list->ProcessStorageEvents();
+        ++round;
+        if (round % 7 == 0)
+            m_list->setFilterText(round % 14 == 0 ? "cap1" : "");
+        if (round % 11 == 0)
+            m_list->setSelectedFileIndex(round % 30);
+        if (round % 50 == 0)
+            m_list->AddDirectory(QString::fromStdString(c), false);
+        if (round % 50 == 25)
+            m_list->RemoveDirectory(QString::fromStdString(c));
+        if (round % 60 == 0)
+            m_list->SetListingStamp(1);
+        if (round > 400 && m_list->origFilesCount() == 40 && !m_list->isLoading())
+            break;
+        std::this_thread::sleep_for(1ms);
+    }
+    m_running = false;
+    storage_thread.join();
+    location_thread.join();
+    JoinProbes();
+
+    m_list->RemoveDirectory(QString::fromStdString(c));
+    m_list->setFilterText("");
+    Pump();
+    EXPECT_EQ(m_list->origFilesCount(), 40);
+    for (const std::string& folder : {a, b})
+    {
+        const ZOV::FileListPresenter& files = Files(folder);
+        for (int i = 0; i < files.origCount(); ++i)
+            EXPECT_TRUE(files.GetOrigFile(i)->isInitialized()) << folder << " " << i;
+    }
+    EXPECT_GT(location_passes.load(), 0);
+    EXPECT_GT(m_answers, 0);
+    EXPECT_EQ(m_answers_under_mutex, 0);
+}
+} // namespace
