@@ -201,6 +201,7 @@ FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::stri
     LoadStats();
     if (m_p_file_list != nullptr && m_p_file_list->GetSettings() != nullptr)
         m_is_pinned = m_p_file_list->GetSettings()->pinnedFiles().contains(GetPinnedKey());
+    m_pinned_key = GetPinnedKey();
     DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
     DirectoryListPresenter* p_owner = p_directory != nullptr ? p_directory->GetOwner() : nullptr;
     if (p_owner != nullptr)
@@ -524,6 +525,7 @@ void FilePresenter::OnError(uint32_t code)
 
 void FilePresenter::OnRenamed()
 {
+    MovePin();
     UpdateThumbnail();
     UpdateMetadata();
     emit fileStatsChanged();
@@ -531,6 +533,18 @@ void FilePresenter::OnRenamed()
     DirectoryListPresenter* p_owner = p_directory != nullptr ? p_directory->GetOwner() : nullptr;
     if (p_owner != nullptr)
         p_owner->Refresh();
+}
+
+// A pinned capture stays pinned under its new name.
+void FilePresenter::MovePin()
+{
+    const QString old_key = m_pinned_key;
+    m_pinned_key = GetPinnedKey();
+    BaseSettings* p_settings = m_p_file_list != nullptr ? m_p_file_list->GetSettings() : nullptr;
+    if (!m_is_pinned || p_settings == nullptr || old_key == m_pinned_key)
+        return;
+    p_settings->updatePinnedFile(old_key, false);
+    p_settings->updatePinnedFile(m_pinned_key, true);
 }
 
 void FilePresenter::OnChanged()

@@ -272,6 +272,7 @@ private:
     void EndRequest(CaptureFilesStorage::IProgress* p_request);
     void ForgetRequest(RequestSource* p_source);
     void ForgetFile();
+    void MovePin();
 
     CaptureFilesStorage::IFile* m_p_file;
     CaptureFilesStorage::FileStats m_stats;
@@ -297,5 +298,7 @@ private:
     mutable QString m_file_name;
     mutable uint32_t m_kind = 0;
     mutable int64_t m_creation_time = 0;
+    // The pinned key under the name the capture had at its last rename (or construction).
+    QString m_pinned_key;
 };
 } // namespace ZOV

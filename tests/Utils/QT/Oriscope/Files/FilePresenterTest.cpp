@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 
@@ -368,6 +369,46 @@ TEST_F(FilePresenterTest, PinningIsStoredInTheSettingsOnlyOnChange)
     EXPECT_TRUE(Make(file)->isPinned());
     sp_file->SetPinned(false, false);
     EXPECT_TRUE(m_settings.pinnedFiles().isEmpty());
+}
+
+TEST_F(FilePresenterTest, PinFollowsARename)
+{
+    FakeFile file("a.zov_frame");
+    auto sp_file = Make(file);
+    FakeFile other("c.zov_frame");
+    auto sp_other = Make(other);
+    sp_file->setIsPinned(true);
+    file.SendRenamed("b.zov_frame");
+    other.SendRenamed("d.zov_frame");
+    EXPECT_EQ(m_settings.pinnedFiles(), QSet<QString>{QStringLiteral("/b.zov_frame")});
+    EXPECT_TRUE(sp_file->isPinned());
+    sp_file->setIsPinned(false);
+    EXPECT_TRUE(m_settings.pinnedFiles().isEmpty());
+}
+
+TEST_F(FilePresenterTest, QmlReadsAndWritesTheProperties)
+{
+    FakeFile file("a.zov_frame", 4);
+    auto sp_file = MakeListed(file);
+    file.SendStats(Stats("Vulkan 1.1", "PC", "G", 8, 6));
+    m_engine.rootContext()->setContextProperty(QStringLiteral("capture"), sp_file.get());
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQml 2.0\n"
+                      "QtObject {\n"
+                      "  property string summary: capture.fileName + '|' + capture.formattedApiName + '|' +\n"
+                      "      capture.format + '|' + capture.isInitialized + '|' + capture.isNew + '|' +\n"
+                      "      capture.canOpenFile + '|' + capture.progressPresenter.progressName\n"
+                      "  function pinAndOpen() { capture.isPinned = true; capture.openFile(); }\n"
+                      "}",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("summary").toString(), QStringLiteral("a.zov_frame|Vulkan|2|true|true|true|"));
+    QMetaObject::invokeMethod(object.get(), "pinAndOpen");
+    EXPECT_TRUE(sp_file->isPinned());
+    ASSERT_EQ(m_opener->Opens().size(), 1u);
+    EXPECT_EQ(object->property("summary").toString(),
+              QStringLiteral("a.zov_frame|Vulkan|2|true|true|true|Opening"));
 }
 
 TEST_F(FilePresenterTest, LocalPathUsesSlashes)
