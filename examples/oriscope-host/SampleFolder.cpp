@@ -4,6 +4,7 @@
 
 #include "CaptureFiles.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -23,12 +24,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: cannot make %s: %s\n", argv[0], folder.c_str(), error.message().c_str());
         return 1;
     }
-    ZovTest::WriteDxFrame(folder, "Sample DX11.zov_frame");
-    ZovTest::WriteDxFrame(folder, "Sample DX10.zov_frame", ZovTest::SampleLegacyDxFrame());
-    ZovTest::WriteDx12Frame(folder, "Sample DX12.zov_frame");
     ZovTest::DxFrame plain = ZovTest::SampleDx11Frame();
     plain.thumbnail.clear();
-    ZovTest::WriteDxFrame(folder, "No thumbnail.zov_frame", plain);
+    // Newest first, a minute apart, so that the dialog's order by date is the order written here.
+    const std::string captures[] = {
+        ZovTest::WriteDxFrame(folder, "Sample DX11.zov_frame"),
+        ZovTest::WriteDx12Frame(folder, "Sample DX12.zov_frame"),
+        ZovTest::WriteDxFrame(folder, "Sample DX10.zov_frame", ZovTest::SampleLegacyDxFrame()),
+        ZovTest::WriteDxFrame(folder, "No thumbnail.zov_frame", plain),
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    int minutes = 0;
+    for (const std::string& capture : captures)
+        std::filesystem::last_write_time(capture, now - std::chrono::minutes(++minutes), error);
     std::printf("%s\n", folder.c_str());
     return 0;
 }
