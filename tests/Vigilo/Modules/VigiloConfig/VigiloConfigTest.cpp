@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ZOV::Vigilo;
@@ -350,14 +351,13 @@ TEST_F(ConfigTest, DeepNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_EQ(depth, 0u); // the one chain failed as a whole, so every level dropped its sub-group
 }
 
-// Holds the file open in another process under a flock of the given kind, until told to let go or, with
-// a hold time, until that time has passed. Under a shared lock the stamp can be taken meanwhile and the
-// exclusive file lock cannot; under an exclusive one neither can.
+// Holds the file open in another process under a flock of the given kind until told to let go. Under a
+// shared lock the stamp can be taken meanwhile and the exclusive file lock cannot; under an exclusive one
+// neither can.
 class LockHolder
 {
 public:
-    explicit LockHolder(const std::string& path, int operation = LOCK_SH,
-                        std::chrono::milliseconds hold = std::chrono::milliseconds(0))
+    explicit LockHolder(const std::string& path, int operation = LOCK_SH)
     {
         int ready[2];
         if (pipe(ready) != 0 || pipe(m_release) != 0)
@@ -369,11 +369,6 @@ public:
             const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
             const char byte = descriptor >= 0 && flock(descriptor, operation) == 0 ? 1 : 0;
             (void)!write(ready[1], &byte, 1);
-            if (hold.count() > 0)
-            {
-                usleep(static_cast<useconds_t>(hold.count() * 1000));
-                _exit(0);
-            }
             char ignored;
             (void)!read(m_release[0], &ignored, 1);
             _exit(0);
@@ -430,18 +425,24 @@ TEST_F(ConfigTest, FileHeldExclusivelyIsReadWhenTheLockComesAndAgainOnceItsStamp
     // Without a version every parse reports the migration bit, so each parse shows in the notifications.
     WriteConfig(R"({"server_settings": {"app_connection_port": 9}})", 10);
     const Messages parsed = {"jval.HasMember(g_synthetic_metrics_settings): "};
-    LockHolder holder(m_config.GetPath(), LOCK_EX, std::chrono::milliseconds(300));
+    LockHolder holder(m_config.GetPath(), LOCK_EX);
     ASSERT_TRUE(holder.Locked());
     ASSERT_EQ(OS_UTILS::GetFileLastWriteTime(m_config.GetPath()), 0u);
 
     const auto start = std::chrono::steady_clock::now();
+    std::thread releaser(
+        [&holder]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.Release();
+        });
     EXPECT_EQ(ReadLogged(true, 5000), parsed);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    releaser.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(m_config.m_server_settings.m_app_connection_port, 9);
     EXPECT_EQ(m_recorder.m_flags, (std::vector<unsigned>{0x101}));
     EXPECT_EQ(m_config.m_last_write_time, 0u);
 
-    holder.Release();
     EXPECT_EQ(ReadLogged(true), parsed);
     EXPECT_NE(m_config.m_last_write_time, 0u);
     EXPECT_EQ(ReadLogged(true), Messages{});
