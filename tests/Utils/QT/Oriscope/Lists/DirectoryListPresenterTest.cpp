@@ -197,7 +197,7 @@ TEST_F(DirectoryListTest, RemoteCapturesAreCopiedIntoTheCurrentFolderThenOpened)
     }
     Pump();
     ASSERT_EQ(m_list->origCount(), 1);
-    const std::shared_ptr<ZOV::DirectoryPresenter> sp_remote = m_list->FindDirectory("Remote");
+    std::shared_ptr<ZOV::DirectoryPresenter> sp_remote = m_list->FindDirectory("Remote");
     ASSERT_TRUE(sp_remote);
     EXPECT_TRUE(sp_remote->IsRemote());
     EXPECT_TRUE(sp_remote->IsCurrent());
@@ -228,7 +228,9 @@ TEST_F(DirectoryListTest, RemoteCapturesAreCopiedIntoTheCurrentFolderThenOpened)
 
     // Clearing lets the remote folder, and its storage over the transport, go.
     std::weak_ptr<ZOV::DirectoryPresenter> wp_remote = sp_remote;
+    sp_remote.reset();
     m_list->clear();
+    EXPECT_TRUE(wp_remote.expired());
     EXPECT_FALSE(m_list->GetCurrentDirectory());
     EXPECT_EQ(Locations().size(), 1);
 }

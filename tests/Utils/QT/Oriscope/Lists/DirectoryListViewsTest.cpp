@@ -208,6 +208,13 @@ TEST_F(DirectoryViewsTest, OneSelectionSpansEveryFolder)
     EXPECT_EQ(m_list->GetSelectedFile(), b.GetOrigFile(other));
     EXPECT_EQ(m_list->selectedFile(), b.GetOrigFile(other).get());
 
+    // An original index that no folder holds selects nothing.
+    EXPECT_TRUE(m_list->SetSelectedOrigIndex(100));
+    EXPECT_EQ(m_list->GetSelectedOrigIndex(), -1);
+    EXPECT_EQ(b.GetSelectedOrigIndex(), -1);
+    EXPECT_FALSE(m_list->GetSelectedFile());
+    m_list->SetSelectedOrigIndex(5 + other);
+
     // By shown index, past the end: nothing.
     m_list->setSelectedFileIndex(8);
     EXPECT_EQ(m_list->GetSelectedOrigIndex(), -1);
