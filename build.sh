@@ -3,6 +3,9 @@
 #                   AddressSanitizer + UndefinedBehaviorSanitizer build, then the ThreadSanitizer build
 #                   for the tests that start threads, then each libFuzzer target briefly.
 # ./build.sh build  installs what is missing and builds (build/).
+# ./build.sh demo   installs what is missing, builds, writes a sample capture folder into a temporary
+#                   folder and runs the example host on it: its window when a display is there, its
+#                   --list output otherwise. The run keeps its home, settings and logs in that folder.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -47,8 +50,25 @@ case "$command" in
     run_tests build-tsan -L threads
     tests/fuzz/run.sh build-fuzz 15
     ;;
+  demo)
+    scripts/install-deps.sh
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    demo=$(mktemp -d "${TMPDIR:-/tmp}/oriscope-demo.XXXXXX")
+    build/bin/oriscope-samples "$demo/captures" >/dev/null
+    # The X authority file lives in the real home, which the run leaves alone.
+    export XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}"
+    export HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config"
+    mkdir -p "$HOME"
+    echo "Sample captures: $demo/captures (logs in $demo/logs)"
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      build/bin/oriscope-host --log-folder "$demo/logs" "$demo/captures" ||
+        QT_QPA_PLATFORM=offscreen build/bin/oriscope-host --list --log-folder "$demo/logs" "$demo/captures"
+    else
+      QT_QPA_PLATFORM=offscreen build/bin/oriscope-host --list --log-folder "$demo/logs" "$demo/captures"
+    fi
+    ;;
   *)
-    echo "usage: $0 [test|build]" >&2
+    echo "usage: $0 [test|build|demo]" >&2
     exit 2
     ;;
 esac

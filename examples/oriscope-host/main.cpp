@@ -1,6 +1,6 @@
 // oriscope-host: a small host of the capture-file dialog.
 //
-//   oriscope-host [--log-folder DIR]                 a window over the dialog
+//   oriscope-host [FOLDER...] [--log-folder DIR]     a window over the dialog, the folders added
 //   oriscope-host --list [FOLDER...] [--log-folder DIR]
 //                                                    prints the captures of the dialog's folders and of
 //                                                    the folders given, then exits
@@ -69,7 +69,8 @@ int RunList(QQmlEngine& engine, const QStringList& folders, OriscopeHost::HostSe
     return 0;
 }
 
-int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, OriscopeHost::HostSettings& settings)
+int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, const QStringList& folders,
+              OriscopeHost::HostSettings& settings)
 {
     auto opener = std::make_shared<OriscopeHost::HostFileOpener>();
     OriscopeHost::HostErrorHandler errors;
@@ -83,6 +84,9 @@ int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, OriscopeHost:
         return 1;
     }
     host_interface->Initialize(AllCaptureKinds, opener, &engine, &settings, &errors);
+    QObject* directory_list = presenter->property("directoryList").value<QObject*>();
+    for (const QString& folder : folders)
+        QMetaObject::invokeMethod(directory_list, "addDirectory", Q_ARG(QString, QDir(folder).absolutePath()));
     QTimer events;
     QObject::connect(&events, &QTimer::timeout, [host_interface] { host_interface->ProcessStorageEvents(); });
     events.start(15);
@@ -108,7 +112,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("DIR"));
     parser.addOption(list_option);
     parser.addOption(log_option);
-    parser.addPositionalArgument(QStringLiteral("folders"), QStringLiteral("Folders to add (with --list)."),
+    parser.addPositionalArgument(QStringLiteral("folders"), QStringLiteral("Folders to add."),
                                  QStringLiteral("[FOLDER...]"));
     parser.process(app);
 
@@ -129,7 +133,7 @@ int main(int argc, char** argv)
         if (parser.isSet(list_option))
             result = RunList(engine, parser.positionalArguments(), settings);
         else
-            result = RunWindow(engine, app, settings);
+            result = RunWindow(engine, app, parser.positionalArguments(), settings);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -68,7 +68,7 @@ ApplicationWindow {
                 spacing: 4
                 property var files: model.fileList
                 Label {
-                    text: (model.isCurrent ? "\u25B6 " : "") + model.path + "  (" + files.count + ")"
+                    text: (model.isCurrent ? "\u25B6 " : "") + model.path + "  (" + (files ? files.count : 0) + ")"
                     font.bold: true
                 }
                 Flow {
@@ -79,7 +79,7 @@ ApplicationWindow {
                         delegate: Rectangle {
                             width: tiles ? 320 : 168
                             height: tiles ? 64 : 132
-                            color: files.selectedIndex === index ? "#cfe3ff" : (model.isMarkedForDelete ? "#ffd6d6" : "#f2f2f2")
+                            color: files && files.selectedIndex === index ? "#cfe3ff" : (model.isMarkedForDelete ? "#ffd6d6" : "#f2f2f2")
                             border.color: model.isCompatible ? "#bbbbbb" : "#d04040"
                             GridLayout {
                                 anchors.fill: parent
