@@ -484,4 +484,26 @@ TEST_F(ConfigTest, ProvidersAloneAreAChange)
     EXPECT_TRUE(m_config.m_tracing_settings.m_custom_providers.m_providers.empty());
     EXPECT_EQ(m_recorder.m_flags.back(), 0x40u);
 }
+
+// Chapters that compare equal are not copied over: a change the equality leaves out (a desktop record's
+// environment, a shortcut's switch) keeps the held value and reports nothing.
+TEST_F(ConfigTest, EqualChaptersKeepWhatIsHeld)
+{
+    const auto file = [](const char* environment, const char* keys)
+    {
+        return std::string(R"({"config_version": 1, "desktop_apps": [{"command_line": "a", "working_dir": "",
+            "environment": ")") +
+               environment + R"("}], "keyboard_shortcuts": {"Capture frame": ")" + keys + R"("}})";
+    };
+    WriteConfig(file("X=1", ""), 10);
+    ASSERT_TRUE(m_config.Read());
+    m_recorder.m_flags.clear();
+    WriteConfig(file("X=2", "DISABLED"), 20);
+    EXPECT_TRUE(m_config.Read());
+    EXPECT_TRUE(m_recorder.m_flags.empty());
+    ASSERT_EQ(m_config.m_desktop_app_records.m_records.size(), 1u);
+    EXPECT_EQ(m_config.m_desktop_app_records.m_records[0].m_environment, "X=1");
+    ASSERT_EQ(m_config.m_keyboard_shortcuts.m_shortcuts.size(), 1u);
+    EXPECT_TRUE(m_config.m_keyboard_shortcuts.m_shortcuts[0].m_keys.m_enabled);
+}
 } // namespace
