@@ -389,11 +389,18 @@ void Storage::FetchCapture(uint64_t id, const StorageFile& file)
 
 void Storage::ImportCapture(uint64_t id, const std::string& path)
 {
-    if (HasUpstream())
-        m_request_source.Broadcast(&IStorage::ImportCapture, id, path);
     const std::string name = m_p_os->FileNamePart(path.c_str());
     const std::string target = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
-    if (m_mirror && NormalizePath(target) == NormalizePath(path))
+    const bool inFolder = m_mirror && NormalizePath(target) == NormalizePath(path);
+    // A capture of that name here is never written over; refused before the remote side starts too.
+    if (!inFolder && Exists(target))
+    {
+        SendRequestFailure(id, StorageError::AlreadyExists);
+        return;
+    }
+    if (HasUpstream())
+        m_request_source.Broadcast(&IStorage::ImportCapture, id, path);
+    if (inFolder)
     {
         // The capture already lies in the folder. Only a remote side still needs its files; a local
         // copy (or its clean-up) would work on the user's original.
@@ -402,11 +409,6 @@ void Storage::ImportCapture(uint64_t id, const std::string& path)
                 id, m_p_os->DirectoryPart(path.c_str()), m_folder, name, true, *m_p_os, *this));
         else
             m_event_source.Broadcast(&IStorageListener::OnRequestCompleted, id);
-        return;
-    }
-    if (Exists(target))
-    {
-        SendRequestFailure(id, StorageError::AlreadyExists);
         return;
     }
     if (!m_mirror)

@@ -620,6 +620,11 @@ TEST_F(StorageFixture, ImportOntoAnExistingCaptureIsRefused)
     EXPECT_FALSE(Step());
     EXPECT_THAT(Take(), ElementsAre("Error(1,7)", "Cancelled(1)"));
     EXPECT_EQ(ZovTest::ReadFile(m_dir / "a.tcap"), TestCapture("mine"));
+    // The remote side does not start an import that is refused here.
+    AttachUpstream();
+    m_storage->ImportCapture(2, m_outside / "a.tcap");
+    EXPECT_THAT(Take(), ElementsAre("Error(2,7)", "Cancelled(2)"));
+    EXPECT_THAT(m_remote.requests, IsEmpty());
 }
 
 TEST_F(StorageFixture, CancelledImportRemovesThePartialCopyAndKeepsTheSource)
