@@ -14,7 +14,8 @@ StorageManager::StorageManager(const std::string& folder_path, int files_format,
     m_up_storage = CreateStorage(m_folder_path.c_str(), m_up_remote_storage, true);
     m_up_async_storage = CreateAsyncStorage(m_up_storage);
     m_sp_storage_manager = CreateStorageManager(static_cast<uint32_t>(m_files_format), m_up_async_storage);
-    m_sp_storage_manager->Connect(this);
+    if (m_sp_storage_manager != nullptr)
+        m_sp_storage_manager->Connect(this);
 }
 
 StorageManager::~StorageManager()

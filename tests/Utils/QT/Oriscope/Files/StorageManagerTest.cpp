@@ -232,6 +232,15 @@ TEST_F(StorageManagerTest, RemoteStackListsTheTargetsCapturesThroughTheTransport
     EXPECT_FALSE(transport.RequestOpcodes().empty());
 }
 
+TEST_F(StorageManagerTest, MissingFolderListsNothing)
+{
+    ZOV::StorageManager manager(m_dir / "missing", 0xFFFF, nullptr);
+    manager.AddReceiver(m_receiver);
+    manager.RefreshFiles();
+    PumpUntilIdle(manager);
+    EXPECT_EQ(m_receiver.calls, std::vector<std::string>{"listed changed"});
+}
+
 TEST_F(StorageManagerTest, RenameOntoAnExistingNameReportsError7)
 {
     ZOV::StorageManager manager(m_dir.Path(), 1, nullptr);
