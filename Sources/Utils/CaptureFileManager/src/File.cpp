@@ -32,7 +32,10 @@ bool File::Delete()
 void File::Rename(const char* newName)
 {
     const std::string target = newName != nullptr ? newName : "";
-    m_p_manager->m_request_source.Broadcast(&IStorage::RenameCapture, m_entry.kind, m_entry.name, target);
+    // The old name is copied: a synchronous answer renames this file, and every other file of that
+    // name must still be found by it.
+    const std::string name = m_entry.name;
+    m_p_manager->m_request_source.Broadcast(&IStorage::RenameCapture, m_entry.kind, name, target);
 }
 
 IProgress* File::Copy(const char* destination)

@@ -267,6 +267,31 @@ TEST_F(ManagerFixture, RenameEventRenamesEveryFileOfThatNameWithinTheMask)
     EXPECT_THAT(Take(), ElementsAre("b:Removed", "Listed(true)"));
 }
 
+// A storage that answers a rename during the request's broadcast, as a stand-alone Storage under the
+// manager does.
+class AnsweringStorage : public StorageTest::RequestRecorder
+{
+public:
+    void RenameCapture(uint32_t kind, const std::string& name, const std::string& newName) override
+    {
+        m_event_source.Broadcast(&IStorageListener::OnCaptureRenamed, kind, name, newName);
+    }
+};
+
+TEST(ManagerOverASynchronousStorage, RenameAnsweredAtOnceRenamesEveryFileOfThatName)
+{
+    AnsweringStorage storage;
+    StorageManager manager;
+    storage.AttachClient(&manager);
+    storage.m_event_source.Broadcast(&IStorageListener::OnFileList,
+                                     std::vector<StorageFile>{Entry("a"), Entry("a", 10, kFrame, "p")});
+    manager.GetFiles().front()->Rename("b");
+    std::vector<std::string> names;
+    for (IFile* file : manager.GetFiles())
+        names.push_back(file->GetName());
+    EXPECT_THAT(names, ElementsAre("b", "b"));
+}
+
 TEST_F(ManagerFixture, DestructionReportsOnceThenRemovesEveryFileFrontToBack)
 {
     List({Entry("a"), Entry("b"), Entry("c")});
