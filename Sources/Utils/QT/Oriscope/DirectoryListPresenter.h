@@ -60,7 +60,8 @@ class DirectoryListPresenter : public ExtendedListModel,
     Q_PROPERTY(ZOV::TextComboPresenter* viewModeCombo READ viewModeCombo CONSTANT)
 
 public:
-    enum QSortType
+    // Fixed to int: QML may write any number, which SetSortType then refuses.
+    enum QSortType : int
     {
         SortByName = static_cast<int>(SortType::SortByName),
         SortByDate = static_cast<int>(SortType::SortByDate),
