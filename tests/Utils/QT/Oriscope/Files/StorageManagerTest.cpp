@@ -232,6 +232,24 @@ TEST_F(StorageManagerTest, RemoteStackListsTheTargetsCapturesThroughTheTransport
     EXPECT_FALSE(transport.RequestOpcodes().empty());
 }
 
+TEST_F(StorageManagerTest, ConnectionIsAskedForOnceToTestAndOnceToUse)
+{
+    const std::string remote = m_dir.MakeDir("remote");
+    struct Counting : ZovTest::LoopbackTransport
+    {
+        using LoopbackTransport::LoopbackTransport;
+        IStorageConnection* GetConnection() override
+        {
+            ++calls;
+            return LoopbackTransport::GetConnection();
+        }
+        int calls = 0;
+    } transport(remote);
+    ZOV::StorageManager manager(m_dir.MakeDir("local"), 1, &transport);
+    EXPECT_EQ(transport.calls, 2);
+    EXPECT_NE(transport.GetReceiver(), nullptr);
+}
+
 TEST_F(StorageManagerTest, MissingFolderListsNothing)
 {
     ZOV::StorageManager manager(m_dir / "missing", 0xFFFF, nullptr);
