@@ -53,8 +53,8 @@ bool CaptureLister::IsEveryCaptureSettled() const
     const int file_list_role = Role(*folders, "fileList");
     for (int row = 0; row < folders->rowCount(); ++row)
     {
-        const auto* files =
-            qobject_cast<const QAbstractItemModel*>(folders->data(folders->index(row, 0), file_list_role).value<QObject*>());
+        const auto* files = qobject_cast<const QAbstractItemModel*>(
+            folders->data(folders->index(row, 0), file_list_role).value<QObject*>());
         if (files == nullptr)
             return false;
         const int initialized_role = Role(*files, "isInitialized");
@@ -62,7 +62,8 @@ bool CaptureLister::IsEveryCaptureSettled() const
         for (int file = 0; file < files->rowCount(); ++file)
         {
             const QModelIndex index = files->index(file, 0);
-            if (!files->data(index, initialized_role).toBool() && files->data(index, format_role).toInt() != UnknownFormat)
+            if (!files->data(index, initialized_role).toBool() &&
+                files->data(index, format_role).toInt() != UnknownFormat)
                 return false;
         }
     }
@@ -109,10 +110,11 @@ void CaptureLister::Print(std::FILE* out)
         if (p_file == nullptr || p_folder == nullptr || !sp_info)
             continue;
         const CaptureFilesStorage::FileStats& stats = sp_info->GetStats();
-        const bool has_thumbnail = stats.thumbnailBegin != nullptr && stats.thumbnailBegin < stats.thumbnailEnd;
-        const QString thumbnail = has_thumbnail
-                                      ? QStringLiteral("%1x%2").arg(stats.thumbnailWidth).arg(stats.thumbnailHeight)
-                                      : QStringLiteral("-");
+        const bool has_thumbnail =
+            stats.thumbnailBegin != nullptr && stats.thumbnailBegin < stats.thumbnailEnd;
+        const QString thumbnail =
+            has_thumbnail ? QStringLiteral("%1x%2").arg(stats.thumbnailWidth).arg(stats.thumbnailHeight)
+                          : QStringLiteral("-");
         const QStringList line{p_folder->property("path").toString(),
                                p_file->property("fileName").toString(),
                                QString::number(sp_info->GetKind()),

@@ -20,9 +20,9 @@ namespace OriscopeHost
 struct ListingFigures
 {
     int captures = 0;
-    qint64 metadata_ms = 0;       // from Initialize until every capture's metadata arrived or failed
-    qint64 longest_pass_ms = 0;   // the longest single pass of the host's event loop meanwhile
-    bool complete = false;        // false when the time limit ended the wait
+    qint64 metadata_ms = 0;     // from Initialize until every capture's metadata arrived or failed
+    qint64 longest_pass_ms = 0; // the longest single pass of the host's event loop meanwhile
+    bool complete = false;      // false when the time limit ended the wait
 };
 
 class CaptureLister

@@ -25,9 +25,8 @@ Singletons& TheSingletons()
 
 // The library asks here for its process-wide objects: the logger is made with the library's creator the
 // first time and shared from then on; a type without creator (the console sink list) is only looked up.
-extern "C" __attribute__((visibility("default"))) void* StaticSingletonFactory(const char* type_name,
-                                                                              void* (*creator)(),
-                                                                              void (*deleter)(void*))
+extern "C" __attribute__((visibility("default"))) void*
+StaticSingletonFactory(const char* type_name, void* (*creator)(), void (*deleter)(void*))
 {
     Singletons& singletons = TheSingletons();
     std::lock_guard<std::mutex> lock(singletons.mutex);

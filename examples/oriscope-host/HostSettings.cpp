@@ -35,7 +35,8 @@ ZOV::BaseSettings::Keys HostKeys()
 // QSettings' user scope on Linux is $XDG_CONFIG_HOME (default ~/.config).
 std::unique_ptr<QSettings> IniStore(const QString& name)
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Trellan"), name);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Trellan"),
+                                       name);
 }
 } // namespace
 

@@ -61,10 +61,10 @@ int RunList(QQmlEngine& engine, const QStringList& folders, OriscopeHost::HostSe
     OriscopeHost::CaptureLister lister(presenter, host_interface);
     const OriscopeHost::ListingFigures figures = lister.Run(folders, ListTimeoutMs);
     lister.Print(stdout);
-    std::fprintf(stderr,
-                 "oriscope-host: %d captures, metadata after %lld ms%s, longest event-loop pass %lld ms\n",
-                 figures.captures, static_cast<long long>(figures.metadata_ms),
-                 figures.complete ? "" : " (time limit reached)", static_cast<long long>(figures.longest_pass_ms));
+    std::fprintf(
+        stderr, "oriscope-host: %d captures, metadata after %lld ms%s, longest event-loop pass %lld ms\n",
+        figures.captures, static_cast<long long>(figures.metadata_ms),
+        figures.complete ? "" : " (time limit reached)", static_cast<long long>(figures.longest_pass_ms));
     root.reset();
     return 0;
 }
@@ -86,7 +86,8 @@ int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, const QString
     host_interface->Initialize(AllCaptureKinds, opener, &engine, &settings, &errors);
     QObject* directory_list = presenter->property("directoryList").value<QObject*>();
     for (const QString& folder : folders)
-        QMetaObject::invokeMethod(directory_list, "addDirectory", Q_ARG(QString, QDir(folder).absolutePath()));
+        QMetaObject::invokeMethod(directory_list, "addDirectory",
+                                  Q_ARG(QString, QDir(folder).absolutePath()));
     QTimer events;
     QObject::connect(&events, &QTimer::timeout, [host_interface] { host_interface->ProcessStorageEvents(); });
     events.start(15);
@@ -105,11 +106,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Browses capture folders with the capture-file dialog."));
     parser.addHelpOption();
-    const QCommandLineOption list_option(QStringLiteral("list"),
-                                         QStringLiteral("Print the captures of the dialog's folders and of the "
-                                                        "given folders, then exit."));
-    const QCommandLineOption log_option(QStringLiteral("log-folder"), QStringLiteral("Write log files into DIR."),
-                                        QStringLiteral("DIR"));
+    const QCommandLineOption list_option(
+        QStringLiteral("list"), QStringLiteral("Print the captures of the dialog's folders and of the "
+                                               "given folders, then exit."));
+    const QCommandLineOption log_option(QStringLiteral("log-folder"),
+                                        QStringLiteral("Write log files into DIR."), QStringLiteral("DIR"));
     parser.addOption(list_option);
     parser.addOption(log_option);
     parser.addPositionalArgument(QStringLiteral("folders"), QStringLiteral("Folders to add."),

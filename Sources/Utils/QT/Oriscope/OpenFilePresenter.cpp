@@ -40,8 +40,8 @@ OpenFilePresenter::OpenFilePresenter(QObject* parent)
       m_up_critical_section(std::make_unique<CCriticalSection>(1000))
 {
     qRegisterMetaType<TransportPtr>("ZOV::IOpenFilePresenter::TransportPtr");
-    QObject::connect(this, SIGNAL(fileStorageChanged(TransportPtr)), this, SLOT(OnFileStorageChanged(TransportPtr)),
-                     Qt::AutoConnection);
+    QObject::connect(this, SIGNAL(fileStorageChanged(TransportPtr)), this,
+                     SLOT(OnFileStorageChanged(TransportPtr)), Qt::AutoConnection);
     m_is_running = true;
     Start();
 }
@@ -73,7 +73,8 @@ IconImageProvider* OpenFilePresenter::RegisterImageProvider(QQmlEngine* p_engine
 }
 
 void OpenFilePresenter::Initialize(int files_format, const std::shared_ptr<IFileOpener>& opener,
-                                   QQmlEngine* engine, BaseSettings* settings, IFileErrorHandler* error_handler)
+                                   QQmlEngine* engine, BaseSettings* settings,
+                                   IFileErrorHandler* error_handler)
 {
     CScopedLock lock(*m_up_critical_section);
     m_p_qml_engine = engine != nullptr ? engine : qmlEngine(this);

@@ -47,7 +47,8 @@ void OpenFilePresenter::RunFileLocationUpdateLoop()
             if (!ZOV_CHECK(m_sp_vigilo_config))
                 return;
             m_sp_vigilo_config->Read(ConfigLockTimeout);
-            const std::string location = m_sp_vigilo_config->m_server_settings.GetCaptureFilesLocation(nullptr);
+            const std::string location =
+                m_sp_vigilo_config->m_server_settings.GetCaptureFilesLocation(nullptr);
             if (!location.empty())
                 configured_path = DirectoryPresenter::GetCanonicalPath(QString::fromStdString(location));
             if (!has_current_directory)
@@ -70,13 +71,15 @@ void OpenFilePresenter::RunFileLocationUpdateLoop()
                 }
             }
             const bool is_show_current_dir_only = m_is_show_current_dir_only;
-            m_directory_list.ForEachOrigDirectory([&](DirectoryPresenter& directory) {
-                if (directory.IsCurrent() && directory.GetPath() == configured_path)
+            m_directory_list.ForEachOrigDirectory(
+                [&](DirectoryPresenter& directory)
+                {
+                    if (directory.IsCurrent() && directory.GetPath() == configured_path)
+                        return true;
+                    if (is_show_current_dir_only || !IsReadableDirectory(directory.GetPath()))
+                        remove_directories.push_back(directory.GetPath());
                     return true;
-                if (is_show_current_dir_only || !IsReadableDirectory(directory.GetPath()))
-                    remove_directories.push_back(directory.GetPath());
-                return true;
-            });
+                });
         }
         lock.Release();
         if (!current_path.isEmpty() || !add_directories.isEmpty() || !remove_directories.isEmpty())

@@ -66,12 +66,14 @@ bool EveryMetadataShown(ZOV::DirectoryListPresenter& list, int n)
     if (list.filesCount() != n)
         return false;
     bool shown = true;
-    list.ForEachDirectory([&](ZOV::DirectoryPresenter& directory) {
-        const ZOV::FileListPresenter& files = directory.GetFileList();
-        for (int row = 0; row < files.count() && shown; ++row)
-            shown = files.GetFile(row)->isInitialized();
-        return shown;
-    });
+    list.ForEachDirectory(
+        [&](ZOV::DirectoryPresenter& directory)
+        {
+            const ZOV::FileListPresenter& files = directory.GetFileList();
+            for (int row = 0; row < files.count() && shown; ++row)
+                shown = files.GetFile(row)->isInitialized();
+            return shown;
+        });
     return shown;
 }
 

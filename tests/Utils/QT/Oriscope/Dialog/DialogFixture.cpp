@@ -86,34 +86,40 @@ void DialogFixture::Spin(int ms)
 QStringList DialogFixture::Folders()
 {
     QStringList folders;
-    List().ForEachOrigDirectory([&](ZOV::DirectoryPresenter& directory) {
-        folders.push_back(directory.GetPath());
-        return true;
-    });
+    List().ForEachOrigDirectory(
+        [&](ZOV::DirectoryPresenter& directory)
+        {
+            folders.push_back(directory.GetPath());
+            return true;
+        });
     return folders;
 }
 
 QStringList DialogFixture::ShownCaptures()
 {
     QStringList captures;
-    List().ForEachDirectory([&](ZOV::DirectoryPresenter& directory) {
-        const ZOV::FileListPresenter& files = directory.GetFileList();
-        for (int row = 0; row < files.count(); ++row)
-            captures.push_back(directory.GetPath() + QLatin1Char('|') + files.GetFile(row)->fileName());
-        return true;
-    });
+    List().ForEachDirectory(
+        [&](ZOV::DirectoryPresenter& directory)
+        {
+            const ZOV::FileListPresenter& files = directory.GetFileList();
+            for (int row = 0; row < files.count(); ++row)
+                captures.push_back(directory.GetPath() + QLatin1Char('|') + files.GetFile(row)->fileName());
+            return true;
+        });
     return captures;
 }
 
 bool DialogFixture::AllStatsLoaded()
 {
     bool loaded = true;
-    List().ForEachDirectory([&](ZOV::DirectoryPresenter& directory) {
-        const ZOV::FileListPresenter& files = directory.GetFileList();
-        for (int row = 0; row < files.count() && loaded; ++row)
-            loaded = files.GetFile(row)->isInitialized();
-        return loaded;
-    });
+    List().ForEachDirectory(
+        [&](ZOV::DirectoryPresenter& directory)
+        {
+            const ZOV::FileListPresenter& files = directory.GetFileList();
+            for (int row = 0; row < files.count() && loaded; ++row)
+                loaded = files.GetFile(row)->isInitialized();
+            return loaded;
+        });
     return loaded;
 }
 

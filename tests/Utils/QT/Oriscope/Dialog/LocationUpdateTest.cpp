@@ -34,10 +34,12 @@ TEST_F(LocationUpdateTest, FollowsAChangeOfTheConfiguredFolder)
     ASSERT_TRUE(WaitFor([&] { return Folders() == QStringList{Canonical(first)}; }));
 
     Configure(second);
-    ASSERT_TRUE(WaitFor([&] {
-        const std::shared_ptr<ZOV::DirectoryPresenter> sp_current = List().GetCurrentDirectory();
-        return sp_current && sp_current->GetPath() == Canonical(second);
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const std::shared_ptr<ZOV::DirectoryPresenter> sp_current = List().GetCurrentDirectory();
+            return sp_current && sp_current->GetPath() == Canonical(second);
+        }));
     EXPECT_EQ(List().GetCurrentDirectoryPath(), Canonical(second));
     // The earlier folder stays, no longer current; the new one comes first in the original order.
     EXPECT_EQ(Folders(), (QStringList{Canonical(second), Canonical(first)}));

@@ -91,8 +91,8 @@ TEST_F(PluginTest, OpenFilePresenterIsCreatableWithItsSurface)
     ASSERT_NE(directory_list, nullptr);
     EXPECT_STREQ(directory_list->metaObject()->className(), "ZOV::DirectoryListPresenter");
 
-    for (const char* method : {"openFileFolder()", "runZovVigilo()",
-                               "RefreshFilesLocations(QString,QStringList,QStringList)"})
+    for (const char* method :
+         {"openFileFolder()", "runZovVigilo()", "RefreshFilesLocations(QString,QStringList,QStringList)"})
         EXPECT_GE(presenter->metaObject()->indexOfMethod(method), 0) << method;
     for (const char* signal : {"searchTextChanged(QString)", "canOpenFileChanged()",
                                "showCurrentDirOnlyChanged(bool)", "fileStorageChanged(TransportPtr)"})
@@ -101,8 +101,8 @@ TEST_F(PluginTest, OpenFilePresenterIsCreatableWithItsSurface)
 
 TEST_F(PluginTest, PresentersOtherThanTheRootAreUncreatableWithTheReason)
 {
-    for (const QByteArray type :
-         {"FilePresenter", "FileListPresenter", "DirectoryPresenter", "DirectoryListPresenter", "IOpenFilePresenter"})
+    for (const QByteArray type : {"FilePresenter", "FileListPresenter", "DirectoryPresenter",
+                                  "DirectoryListPresenter", "IOpenFilePresenter"})
     {
         QString errors;
         QScopedPointer<QObject> object(Create(m_engine, type, &errors));
