@@ -5,6 +5,7 @@
 #include "TestSettings.h"
 
 #include "Utils/QT/IconUtils/IconImageProvider.h"
+#include "Utils/QT/Oriscope/DirectoryListPresenter.h"
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
@@ -142,6 +143,46 @@ void BM_ApiFilterChoice(benchmark::State& state)
     FlushDeletions();
 }
 BENCHMARK(BM_ApiFilterChoice)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The keystroke as QML makes it: through the directory list, which hands the text to every folder.
+void BM_DirectoryListFilterKeystroke(benchmark::State& state)
+{
+    const auto folders = static_cast<size_t>(state.range(0));
+    const size_t per_folder = 10000 / folders;
+    ZovTest::TestSettings settings(QDir::tempPath() + "/zov-lists-bench");
+    auto opener = std::make_shared<ZovTest::RecordingFileOpener>();
+    ZovTest::RecordingErrorHandler errors;
+    ZOV::IconImageProvider provider;
+    std::vector<std::unique_ptr<BenchFile>> files;
+    {
+        ZOV::DirectoryListPresenter list;
+        list.Initialize(opener, &provider, &errors, &settings);
+        list.SetActive(true);
+        for (size_t f = 0; f < folders; ++f)
+        {
+            // Folders without a storage stack (files format 0): their captures are handed in directly.
+            const QString path = QDir::tempPath() + "/zov-lists-bench-folder-" + QString::number(f);
+            ZOV::FileListPresenter& file_list = list.AddDirectory(path, false)->GetFileList();
+            for (size_t i = 0; i < per_folder; ++i)
+            {
+                files.push_back(std::make_unique<BenchFile>("capture_" + std::to_string(i) + ".zov_frame",
+                                                            static_cast<int64_t>(i % 997)));
+                auto sp_file = std::shared_ptr<ZOV::FilePresenter>(
+                    new ZOV::FilePresenter(files.back().get(), path.toStdString(), &file_list),
+                    [](ZOV::FilePresenter* p_file) { p_file->deleteLater(); });
+                sp_file->OnStatsLoaded(Stats(i));
+                file_list.AddPendingFile(sp_file);
+            }
+            file_list.CommitPendingFiles(true);
+        }
+        const QString texts[] = {"capture_1", "capture_12"};
+        size_t keystroke = 0;
+        for (auto _ : state)
+            list.setFilterText(texts[keystroke++ % 2]);
+        state.counters["captures"] = static_cast<double>(list.origFilesCount());
+    }
+    FlushDeletions();
+}
+BENCHMARK(BM_DirectoryListFilterKeystroke)->Arg(10)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
