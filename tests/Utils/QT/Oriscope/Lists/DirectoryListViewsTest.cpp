@@ -227,6 +227,46 @@ TEST_F(DirectoryViewsTest, OneSelectionSpansEveryFolder)
     EXPECT_EQ(m_list->GetSelectedOrigIndex(), 5 + b.FindOrigIndex(b.GetFile(1).get()));
 }
 
+// A host that subscribed to the directory list as its IFileList.
+class HostReceiver : public ZOV::Receiver<ZOV::IFileListCallback>
+{
+public:
+    void OnFileListContentChanged() override {}
+    void OnFileListLoadingChanged(ZOV::IFileList&, bool loading) override { m_loading.push_back(loading); }
+    void OnFileListSelectedOrigIndexChanged(ZOV::IFileList& list, int index) override
+    {
+        m_p_list = &list;
+        m_selections.push_back(index);
+    }
+
+    ZOV::IFileList* m_p_list = nullptr;
+    std::vector<bool> m_loading;
+    std::vector<int> m_selections;
+};
+
+TEST_F(DirectoryViewsTest, TheHostHearsTheSelectionAsAPositionAcrossEveryFolder)
+{
+    TwoFolders();
+    HostReceiver host;
+    m_list->AddReceiver(&host);
+    const std::shared_ptr<ZOV::FilePresenter> sp_b2 = ByName(Files(m_b), "b2.zov_frame");
+    sp_b2->selectFile();
+    ASSERT_FALSE(host.m_selections.empty());
+    EXPECT_EQ(host.m_p_list, static_cast<ZOV::IFileList*>(m_list.get()));
+    EXPECT_EQ(host.m_selections.back(), 5 + Files(m_b).FindOrigIndex(sp_b2.get()));
+    EXPECT_EQ(m_list->GetSelectedFile(), sp_b2);
+
+    Files(m_a).GetOrigFile(3)->selectFile();
+    EXPECT_EQ(host.m_selections.back(), 3);
+    EXPECT_EQ(Files(m_b).GetSelectedOrigIndex(), -1);
+
+    // New storage stacks make the list load until their first listings end.
+    m_list->SetFilesFormat(1);
+    Pump();
+    EXPECT_EQ(host.m_loading, std::vector<bool>({true, false}));
+    m_list->RemoveReceiver(&host);
+}
+
 TEST_F(DirectoryViewsTest, AHiddenSelectedCaptureHasNoShownIndexButStaysSelected)
 {
     TwoFolders();
