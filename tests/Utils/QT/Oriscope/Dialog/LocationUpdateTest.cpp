@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
+#include "Utils/Utils/FileLock.h"
 #include "Utils/Utils/OsUtils.h"
 
 #include <QDir>
@@ -102,6 +103,29 @@ TEST_F(LocationUpdateTest, ShowCurrentDirOnlyDropsEveryOtherFolder)
     // The next rebuild of the local folders shows the current folder alone.
     Initialize(&m_engine);
     EXPECT_EQ(Folders(), QStringList{Canonical(caps)});
+}
+
+TEST_F(LocationUpdateTest, ALockedConfigurationIsReadOnceTheLockIsGone)
+{
+    const std::string first = Folder("first", {"a.zov_frame"});
+    const std::string second = Folder("second", {"b.zov_frame"});
+    Configure(first);
+    Initialize(&m_engine);
+    ASSERT_TRUE(WaitFor([&] { return Folders() == QStringList{Canonical(first)}; }));
+
+    Configure(second);
+    {
+        // Another process holds the file: the loop gives up at once each pass, keeps what it had, and the
+        // GUI thread, which shares the loop's lock, keeps going.
+        const std::unique_ptr<OS_UTILS::IFileLock> lock = OS_UTILS::OpenFileLock(ConfigPath(), true, false);
+        ASSERT_TRUE(lock);
+        Spin(1000);
+        EXPECT_EQ(List().GetCurrentDirectoryPath(), Canonical(first));
+        m_presenter->setShowCurrentDirOnly(true);
+        m_presenter->setShowCurrentDirOnly(false);
+    }
+    ASSERT_TRUE(WaitFor([&] { return List().GetCurrentDirectoryPath() == Canonical(second); }));
+    EXPECT_TRUE(Folders().contains(Canonical(second)));
 }
 
 TEST_F(LocationUpdateTest, RestoringDisabledLeavesTheFoldersAlone)
