@@ -39,8 +39,16 @@ protected:
         for (int i = 0; i < b_count; ++i)
             SetCaptureTime(m_b + "/" + b_names[static_cast<size_t>(i)], 10 * (i + 1));
         StartLocal();
-        m_list->AddDirectory(Q(m_b), false);
-        m_list->AddDirectory(Q(m_a), false);
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            m_list.get(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            m_list->apiNamesCombo(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        for (const std::string& folder : {m_b, m_a})
+        {
+            const auto sp_directory = m_list->AddDirectory(Q(folder), false);
+            m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                &sp_directory->GetFileList(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
         Pump();
     }
 
@@ -54,6 +62,8 @@ protected:
 
     std::string m_a;
     std::string m_b;
+    // Every model change of the list, the API combo and both folders' lists is checked as it happens.
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
 };
 
 TEST_F(DirectoryViewsTest, CombosStartWithTheirEntriesAndFollowTheSettings)
