@@ -191,6 +191,17 @@ TEST_F(OpenFilePresenterTest, SetActiveAndUpdateCanOpenFileReachTheDirectoryList
     EXPECT_TRUE(List().IsActive());
 }
 
+TEST_F(OpenFilePresenterTest, ConstructionNamesTheStorageThreadAndRegistersTheTransportType)
+{
+    ZOV::OpenFilePresenter presenter;
+    EXPECT_EQ(presenter.GetName(), "HandleStorageThread");
+    EXPECT_EQ(QMetaType::type("ZOV::IOpenFilePresenter::TransportPtr"),
+              qMetaTypeId<ZOV::IOpenFilePresenter::TransportPtr>());
+    EXPECT_FALSE(presenter.showCurrentDirOnly());
+    EXPECT_EQ(presenter.interface(), &presenter);
+    EXPECT_FALSE(presenter.GetFileList()->IsInitialized());
+}
+
 TEST_F(OpenFilePresenterTest, DestroyingRightAfterConstructionEndsBothLoops)
 {
     for (int i = 0; i < 5; ++i)
