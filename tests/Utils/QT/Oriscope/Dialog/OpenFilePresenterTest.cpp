@@ -10,7 +10,9 @@
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -200,6 +202,61 @@ TEST_F(OpenFilePresenterTest, ConstructionNamesTheStorageThreadAndRegistersTheTr
     EXPECT_FALSE(presenter.showCurrentDirOnly());
     EXPECT_EQ(presenter.interface(), &presenter);
     EXPECT_FALSE(presenter.GetFileList()->IsInitialized());
+}
+
+// A stand-in program that writes its arguments, one a line, into record.
+void WriteRecordingProgram(const QString& path, const QString& record)
+{
+    QFile program(path);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
+                      .arg(record)
+                      .toUtf8());
+    program.close();
+    ASSERT_TRUE(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+TEST_F(OpenFilePresenterTest, ShellActionsStartTheFileManagerOnTheFolderAndTheLauncher)
+{
+    StartListed(&m_engine);
+    const QString bin = QString::fromStdString(m_temp / "bin");
+    QDir().mkpath(bin);
+    const QString folder_record = QString::fromStdString(m_temp / "xdg-open.txt");
+    WriteRecordingProgram(bin + QStringLiteral("/xdg-open"), folder_record);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    m_presenter->openFileFolder();
+    qputenv("PATH", path);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(folder_record); }, 5000));
+    EXPECT_EQ(QString::fromUtf8(ZovTest::ReadFile(folder_record.toStdString()).c_str()),
+              Canonical(m_caps) + "\n");
+
+    // The launcher is looked for beside the host's executable.
+    const QString launcher = QCoreApplication::applicationDirPath() + QStringLiteral("/ZovVigilo");
+    const QString launcher_record = QString::fromStdString(m_temp / "launcher.txt");
+    WriteRecordingProgram(launcher, launcher_record);
+    m_presenter->runZovVigilo();
+    const bool started = WaitFor([&] { return QFile::exists(launcher_record); }, 5000);
+    QFile::remove(launcher);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(ZovTest::ReadFile(launcher_record.toStdString()), "\n"); // no arguments
+}
+
+TEST_F(OpenFilePresenterTest, ShowingAFolderWithoutASelectedCaptureStartsNothing)
+{
+    Configure(Folder("empty", {}));
+    Initialize(&m_engine);
+    ASSERT_EQ(List().selectedFile(), nullptr);
+    const QString bin = QString::fromStdString(m_temp / "bin");
+    QDir().mkpath(bin);
+    const QString record = QString::fromStdString(m_temp / "xdg-open.txt");
+    WriteRecordingProgram(bin + QStringLiteral("/xdg-open"), record);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    m_presenter->openFileFolder();
+    qputenv("PATH", path);
+    Spin(300);
+    EXPECT_FALSE(QFile::exists(record));
 }
 
 TEST_F(OpenFilePresenterTest, DestroyingRightAfterConstructionEndsBothLoops)
