@@ -1,37 +1,12 @@
 // Broadcast costs. "allocs" counts heap allocations per broadcast through a replaced operator new: a
 // broadcast to direct targets must show 0, a queued one the copy of its call.
+#include "AllocationCount.h"
+
 #include "Utils/CaptureFileManager/src/CaptureKind.h"
 #include "Utils/CaptureFileManager/src/QueueTarget.h"
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 using namespace CaptureFilesStorage;
 
@@ -83,10 +58,10 @@ void BM_BroadcastStatsToDirectTargets(benchmark::State& state)
     for (DirectListener& target : targets)
         source.Connect(&target);
     const FileStats stats = Stats();
-    const long before = g_allocations.load();
+    const long before = ZovTest::AllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(source.Broadcast(&IStorageListener::OnStatsLoaded, 7u, stats));
-    Report(state, g_allocations.load() - before);
+    Report(state, ZovTest::AllocationCount() - before);
 }
 BENCHMARK(BM_BroadcastStatsToDirectTargets)->Arg(1)->Arg(4)->Arg(16);
 
@@ -97,10 +72,10 @@ void BM_BroadcastChunkToDirectTarget(benchmark::State& state)
     source.Connect(&target);
     const std::vector<char> bytes(static_cast<std::size_t>(state.range(0)));
     const std::string name = "/captures/remote/frame.zov_frame";
-    const long before = g_allocations.load();
+    const long before = ZovTest::AllocationCount();
     for (auto _ : state)
         source.Broadcast(&IStorageListener::OnDataChunk, 7u, name, true, bytes);
-    Report(state, g_allocations.load() - before);
+    Report(state, ZovTest::AllocationCount() - before);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_BroadcastChunkToDirectTarget)->Arg(64 * 1024);
@@ -114,13 +89,13 @@ void BM_BroadcastChunkThroughQueue(benchmark::State& state)
     DirectListener consumer;
     const std::vector<char> bytes(static_cast<std::size_t>(state.range(0)));
     const std::string name = "/captures/remote/frame.zov_frame";
-    const long before = g_allocations.load();
+    const long before = ZovTest::AllocationCount();
     for (auto _ : state)
     {
         source.Broadcast(&IStorageListener::OnDataChunk, 7u, name, true, bytes);
         queue.Pop()->Invoke(&consumer);
     }
-    Report(state, g_allocations.load() - before);
+    Report(state, ZovTest::AllocationCount() - before);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_BroadcastChunkThroughQueue)->Arg(64 * 1024);

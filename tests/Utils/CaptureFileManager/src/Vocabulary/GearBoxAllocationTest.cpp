@@ -1,36 +1,11 @@
 // Broadcasting to direct targets must not copy the arguments: with strings and records that live on
 // the heap, a copy shows up as an allocation. Counted with a replaced global operator new.
+#include "AllocationCount.h"
+
 #include "Utils/CaptureFileManager/src/QueueTarget.h"
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 using namespace CaptureFilesStorage;
 
@@ -86,12 +61,12 @@ TEST(GearBoxAllocation, DirectTargetsGetTheCallersObjectsWithoutAnyAllocation)
     const StorageFile file{kLong, kLong, 1, 2, 3, 4};
     const std::vector<char> bytes(4096);
 
-    const long before = g_allocations.load();
+    const long before = ZovTest::AllocationCount();
     listeners.Broadcast(&IFileListener::OnStatsLoaded, stats);
     requests.Broadcast(&IStorage::DeleteCapture, 1u, kLong, kLong);
     requests.Broadcast(&IStorage::CopyCapture, 2u, file, kLong);
     requests.Broadcast(&IStorage::WriteChunk, 3u, kLong, true, bytes);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(ZovTest::AllocationCount() - before, 0);
     EXPECT_EQ(first.seen, kLong.size());
     EXPECT_EQ(storage.seen, 2 * kLong.size() + bytes.size());
 }
@@ -101,9 +76,9 @@ TEST(GearBoxAllocation, QueuedTargetsGetTheirOwnCopy)
     gear_box::Source<IStorage> requests;
     gear_box::QueueTarget<IStorage> queue;
     requests.Connect(&queue);
-    const long before = g_allocations.load();
+    const long before = ZovTest::AllocationCount();
     requests.Broadcast(&IStorage::DeleteCapture, 1u, kLong, kLong);
-    EXPECT_GE(g_allocations.load() - before, 3); // the call and its two strings
+    EXPECT_GE(ZovTest::AllocationCount() - before, 3); // the call and its two strings
     DirectStorage storage;
     queue.Pop()->Invoke(&storage);
     EXPECT_EQ(storage.seen, kLong.size());
