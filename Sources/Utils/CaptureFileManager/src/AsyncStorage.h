@@ -4,12 +4,11 @@
 #include "Utils/CaptureFileManager/src/StorageLayerSides.h"
 
 #include <memory>
-#include <mutex>
 
 // The lower half of the thread hop: client of the storage below. The storage thread pushes the
 // storage's events into its queue; the event thread pops them.
 class AsyncStorageClient : public CaptureFilesStorage::RequestingSide,
-                           public gear_box::QueueTarget<CaptureFilesStorage::IStorageListener>
+                           public gear_box::LockedQueueTarget<CaptureFilesStorage::IStorageListener>
 {
 public:
     gear_box::TargetBase<CaptureFilesStorage::IStorageListener>* GetListenerTarget() override { return this; }
@@ -17,19 +16,12 @@ public:
     {
         return Pop();
     }
-
-protected:
-    void Lock() override { m_mutex.lock(); }
-    void Unlock() override { m_mutex.unlock(); }
-
-private:
-    std::mutex m_mutex;
 };
 
 // The upper half: server of the client above. The event thread pushes requests into its queue; the
 // storage thread pops them.
 class AsyncStorageServer : public CaptureFilesStorage::ExecutingSide,
-                           public gear_box::QueueTarget<CaptureFilesStorage::IStorage>
+                           public gear_box::LockedQueueTarget<CaptureFilesStorage::IStorage>
 {
 public:
     gear_box::TargetBase<CaptureFilesStorage::IStorage>* GetStorageTarget() override { return this; }
@@ -37,13 +29,6 @@ public:
     {
         return Pop();
     }
-
-protected:
-    void Lock() override { m_mutex.lock(); }
-    void Unlock() override { m_mutex.unlock(); }
-
-private:
-    std::mutex m_mutex;
 };
 
 // The only place where storage work crosses threads. The client half's DoWork (storage thread, called by

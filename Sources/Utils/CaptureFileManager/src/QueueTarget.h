@@ -4,11 +4,12 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace gear_box
 {
 // Keeps a copy of every call it receives and hands them out oldest first. Push and Pop may run on two
-// threads: a subclass makes Lock/Unlock take a mutex.
+// threads: LockedQueueTarget makes Lock/Unlock take a mutex.
 template<typename I> class QueueTarget : public ProxyTarget<I>
 {
 public:
@@ -53,5 +54,16 @@ private:
         QueueTarget& queue;
         ~Unlocker() { queue.Unlock(); }
     };
+};
+
+// A queue whose pushing and popping threads differ: each push and pop holds the queue's own mutex.
+template<typename I> class LockedQueueTarget : public QueueTarget<I>
+{
+protected:
+    void Lock() override { m_mutex.lock(); }
+    void Unlock() override { m_mutex.unlock(); }
+
+private:
+    std::mutex m_mutex;
 };
 } // namespace gear_box

@@ -1,26 +1,17 @@
-// A queue between two threads, locked the way the asynchronous storage halves lock theirs.
+// A queue between two threads, of the locked type the asynchronous storage halves use.
 #include "CallRecorders.h"
 
 #include "Utils/CaptureFileManager/src/QueueTarget.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 using namespace CaptureFilesStorage;
 
 namespace
 {
-class LockedQueue : public gear_box::QueueTarget<IStorageListener>
-{
-protected:
-    void Lock() override { m_mutex.lock(); }
-    void Unlock() override { m_mutex.unlock(); }
-
-private:
-    std::mutex m_mutex;
-};
+using LockedQueue = gear_box::LockedQueueTarget<IStorageListener>;
 
 TEST(GearBoxThreads, CallsCrossThreadsInOrderWithTheirOwnArguments)
 {
