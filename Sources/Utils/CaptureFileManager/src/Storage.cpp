@@ -110,6 +110,16 @@ bool Storage::Exists(const std::string& path) const
     return m_p_os->IsFile(path.c_str()) || m_p_os->IsDirectory(path.c_str());
 }
 
+std::string Storage::InFolder(const std::string& name) const
+{
+    return m_p_os->JoinPath(m_folder.c_str(), name.c_str());
+}
+
+void Storage::SendError(uint32_t code)
+{
+    m_event_source.Broadcast(&IStorageListener::OnError, code);
+}
+
 void Storage::SendRequestFailure(uint64_t id, uint32_t code)
 {
     m_event_source.Broadcast(&IStorageListener::OnRequestError, id, code);
@@ -140,7 +150,7 @@ void Storage::ListFiles()
     {
         for (std::string name = m_p_os->FindNext(handle); !name.empty(); name = m_p_os->FindNext(handle))
         {
-            const std::string path = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
+            const std::string path = InFolder(name);
             for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
                  parser = parser->Next())
                 parser->Collect(files, path, *m_p_os);
@@ -155,7 +165,7 @@ void Storage::DeleteCapture(uint32_t kind, const std::string& name, const std::s
     // An empty name or "." would name the folder itself.
     if (!IsBareName(name))
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::OpenFailed});
+        SendError(StorageError::OpenFailed);
         return;
     }
     if (HasUpstream())
@@ -166,13 +176,13 @@ void Storage::DeleteCapture(uint32_t kind, const std::string& name, const std::s
     const FileStatParser* parser = FindParserByKind(kind);
     if (parser == nullptr)
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::UnknownKind});
+        SendError(StorageError::UnknownKind);
         return;
     }
-    const std::string local = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
+    const std::string local = InFolder(name);
     if (!parser->Remove(local, path, *m_p_os))
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::OpenFailed});
+        SendError(StorageError::OpenFailed);
         return;
     }
     // The capture is gone even when its companion stays behind: the listing must show that.
@@ -185,12 +195,12 @@ void Storage::RenameCapture(uint32_t kind, const std::string& name, const std::s
     // The new name is checked too: a separator or ".." would move the capture out of the folder.
     if (!IsBareName(name) || !IsBareName(newName))
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::OpenFailed});
+        SendError(StorageError::OpenFailed);
         return;
     }
-    if (Exists(m_p_os->JoinPath(m_folder.c_str(), newName.c_str())))
+    if (Exists(InFolder(newName)))
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::AlreadyExists});
+        SendError(StorageError::AlreadyExists);
         return;
     }
     if (HasUpstream())
@@ -201,13 +211,13 @@ void Storage::RenameCapture(uint32_t kind, const std::string& name, const std::s
     const FileStatParser* parser = FindParserByKind(kind);
     if (parser == nullptr)
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::UnknownKind});
+        SendError(StorageError::UnknownKind);
         return;
     }
-    const std::string local = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
+    const std::string local = InFolder(name);
     if (!parser->Move(local, newName, *m_p_os))
     {
-        m_event_source.Broadcast(&IStorageListener::OnError, uint32_t{StorageError::OpenFailed});
+        SendError(StorageError::OpenFailed);
         return;
     }
     // The capture has its new name even when its companion kept the old one.
@@ -222,7 +232,7 @@ void Storage::LoadStats(uint64_t id, const std::string& name, const std::string&
         SendRequestFailure(id, StorageError::OpenFailed);
         return;
     }
-    const std::string local = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
+    const std::string local = InFolder(name);
     if (FindMatchingParser(local) != nullptr)
     {
         m_operations.push_back(std::make_unique<LoadStatsOperation>(id, local, path, *m_p_os, *this));
@@ -333,7 +343,7 @@ void Storage::CopyCapture(uint64_t id, const StorageFile& file, const std::strin
         SendRequestFailure(id, StorageError::OpenFailed);
         return;
     }
-    const std::string local = m_p_os->JoinPath(m_folder.c_str(), file.name.c_str());
+    const std::string local = InFolder(file.name);
     const FileStatParser* parser = FindMatchingParser(local);
     bool present = false;
     if (parser != nullptr)
@@ -390,7 +400,7 @@ void Storage::FetchCapture(uint64_t id, const StorageFile& file)
 void Storage::ImportCapture(uint64_t id, const std::string& path)
 {
     const std::string name = m_p_os->FileNamePart(path.c_str());
-    const std::string target = m_p_os->JoinPath(m_folder.c_str(), name.c_str());
+    const std::string target = InFolder(name);
     const bool inFolder = m_mirror && NormalizePath(target) == NormalizePath(path);
     // A capture of that name here is never written over; refused before the remote side starts too.
     if (!inFolder && Exists(target))
@@ -434,7 +444,7 @@ void Storage::WriteChunk(uint64_t id, const std::string& name, bool append, cons
     if (!append && bytes.empty())
         return;
     if (ChunkWriter* writer = FindWriter(id))
-        WriteWith(*writer, id, m_p_os->JoinPath(m_folder.c_str(), name.c_str()), append, bytes);
+        WriteWith(*writer, id, InFolder(name), append, bytes);
 }
 
 void Storage::WriteWith(ChunkWriter& writer, uint64_t id, const std::string& path, bool append,

@@ -81,6 +81,10 @@ public:
     void FailRequest(uint64_t id, uint32_t code);
     // OnRequestError then OnRequestCancelled, for a request without operation or writer.
     void SendRequestFailure(uint64_t id, uint32_t code);
+    // OnError, for a failure that belongs to no request.
+    void SendError(uint32_t code);
+    // The path of the entry of that name in the storage's folder.
+    std::string InFolder(const std::string& name) const;
     // The clean-up of an import that did not finish. Without a remote side it is the storage's own
     // delete; with one, the local copy goes when this request created it, and the remote side is asked
     // to delete its copy unless it ended the request itself.
