@@ -198,20 +198,23 @@ uint32_t ReadBigEndianU32(const unsigned char* bytes)
            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
 }
 
-// Whether the data of every PNG chunk lies inside the bytes. The decoder reserves memory for a chunk's
-// stated length before it reads the chunk, so a lying length must not reach it. Other formats are left
-// to the decoder.
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The decoder also reads JPEG, GIF, PSD, HDR and other formats, whose readers have a longer record of
+// memory faults on crafted input; a thumbnail meant to be a PNG never reaches them.
+bool HasPngSignature(const std::vector<unsigned char>& bytes)
+{
+    return bytes.size() >= sizeof(kPngSignature) &&
+           std::equal(kPngSignature, kPngSignature + sizeof(kPngSignature), bytes.begin());
+}
+
+// Whether the data of every chunk of a PNG lies inside the bytes. The decoder reserves memory for a
+// chunk's stated length before it reads the chunk, so a lying length must not reach it.
 bool PngChunksFit(const std::vector<unsigned char>& bytes)
 {
-    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < sizeof(kSignature) ||
-        !std::equal(kSignature, kSignature + sizeof(kSignature), bytes.begin()))
-    {
-        return true;
-    }
     constexpr size_t kChunkHead = 8; // length and type
     constexpr size_t kChunkCrc = 4;
-    size_t offset = sizeof(kSignature);
+    size_t offset = sizeof(kPngSignature);
     while (bytes.size() - offset >= kChunkHead)
     {
         const uint32_t length = ReadBigEndianU32(bytes.data() + offset);
@@ -323,7 +326,7 @@ uint32_t ReadRawThumbnail(FileStats& stats, std::istream& stream, uint32_t bitsP
 
 uint32_t LoadPngThumbnail(FileStats& stats, const std::vector<unsigned char>& bytes)
 {
-    if (bytes.size() > static_cast<size_t>(INT_MAX) || !PngChunksFit(bytes))
+    if (bytes.size() > static_cast<size_t>(INT_MAX) || !HasPngSignature(bytes) || !PngChunksFit(bytes))
     {
         return StorageError::BadHeader;
     }

@@ -371,9 +371,16 @@ TEST(PngThumbnailTest, UndecodableBytesAreABadHeader)
     huge.replace(16, 8, Bytes("\x00\x00\x3E\x80\x00\x00\x3E\x80", 8));
     // A second IDAT chunk whose length claims 1 GB.
     const Bytes lyingChunk = png.substr(0, png.size() - 12) + Bytes("\x3F\xFF\xFF\xFFIDAT\x78\x01", 10);
-    const Bytes cases[] = {
-        Bytes(),   Bytes("not an image"), png.substr(0, png.size() / 2), Bytes(8, '\0') + png, huge,
-        lyingChunk};
+    // Images of other formats that the decoder would read as well: only PNG bytes reach it.
+    const Bytes pixels = ZovTest::SolidRows(8, 8, Bytes("\x01\x02\x03\x04", 4));
+    const Bytes cases[] = {Bytes(),
+                           Bytes("not an image"),
+                           png.substr(0, png.size() / 2),
+                           Bytes(8, '\0') + png,
+                           huge,
+                           lyingChunk,
+                           ZovTest::BmpImage(8, 8, 32, pixels),
+                           ZovTest::TgaImage(8, 8, 32, pixels)};
     for (const Bytes& bytes : cases)
     {
         FileStats stats;
