@@ -174,7 +174,18 @@ public:
     }
 
 private:
-    std::string Text(const Token& token) const { return m_text.substr(token.begin, token.end - token.begin); }
+    // Operator names are spelled with a space before the symbol, as the system's other tools show them:
+    // "operator []", "operator =", "operator ()".
+    std::string Text(const Token& token) const
+    {
+        std::string text = m_text.substr(token.begin, token.end - token.begin);
+        constexpr size_t kKeyword = 8; // "operator"
+        if (token.kind == TokenKind::Identifier && text.size() > kKeyword &&
+            text.compare(0, kKeyword, "operator") == 0 && text[kKeyword] != ' ' &&
+            !IsIdentifierChar(text[kKeyword]))
+            text.insert(kKeyword, 1, ' ');
+        return text;
+    }
 
     bool FollowsName(const Token& token) const
     {

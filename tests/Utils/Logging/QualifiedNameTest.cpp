@@ -38,20 +38,22 @@ const NameCase kCases[] = {
     {"void ZOV::f<int>(int)", "ZOV::f<int>"},
     {"std::map<int, std::function<bool(int, int)> > ZOV::Table()", "ZOV::Table"},
     // operators
-    {"bool ZOV::MemMap::operator<(const ZOV::MemMap&) const", "ZOV::MemMap::operator<"},
-    {"bool ZOV::MemMap::operator<=(int)", "ZOV::MemMap::operator<="},
-    {"ZOV::MemMap& ZOV::MemMap::operator<<(int)", "ZOV::MemMap::operator<<"},
-    {"bool ZOV::MemMap::operator>>(int)", "ZOV::MemMap::operator>>"},
-    {"bool ZOV::MemMap::operator->()", "ZOV::MemMap::operator->"},
-    {"bool ZOV::MemMap::operator==(const ZOV::MemMap&) const", "ZOV::MemMap::operator=="},
-    {"bool ZOV::MemMap::operator()(int)", "ZOV::MemMap::operator()"},
-    {"bool ZOV::MemMap::operator()()", "ZOV::MemMap::operator()"},
-    {"bool ZOV::MemMap::operator[](int)", "ZOV::MemMap::operator[]"},
+    {"bool ZOV::MemMap::operator<(const ZOV::MemMap&) const", "ZOV::MemMap::operator <"},
+    {"bool ZOV::MemMap::operator<=(int)", "ZOV::MemMap::operator <="},
+    {"ZOV::MemMap& ZOV::MemMap::operator<<(int)", "ZOV::MemMap::operator <<"},
+    {"bool ZOV::MemMap::operator>>(int)", "ZOV::MemMap::operator >>"},
+    {"bool ZOV::MemMap::operator->()", "ZOV::MemMap::operator ->"},
+    {"bool ZOV::MemMap::operator==(const ZOV::MemMap&) const", "ZOV::MemMap::operator =="},
+    {"bool ZOV::MemMap::operator()(int)", "ZOV::MemMap::operator ()"},
+    {"bool ZOV::MemMap::operator()()", "ZOV::MemMap::operator ()"},
+    {"bool ZOV::MemMap::operator[](int)", "ZOV::MemMap::operator []"},
+    {"ZOV::MemMap& ZOV::MemMap::operator=(const ZOV::MemMap&)", "ZOV::MemMap::operator ="},
+    {"bool ZOV::MemMap::operator!=(const ZOV::MemMap&) const", "ZOV::MemMap::operator !="},
     {"static void* ZOV::MemMap::operator new(size_t)", "ZOV::MemMap::operator new"},
     {"static void ZOV::MemMap::operator delete(void*)", "ZOV::MemMap::operator delete"},
     {"ZOV::MemMap::operator bool() const", "ZOV::MemMap::operator bool"},
     {"ZOV::MemMap::operator std::vector<int>() const", "ZOV::MemMap::operator std::vector<int>"},
-    {"int operator\"\"_x(long long unsigned int)", "operator\"\"_x"},
+    {"int operator\"\"_x(long long unsigned int)", "operator \"\"_x"},
     // lambdas and anonymous namespaces
     {"ZOV::MemMap::Lambda()::<lambda(int)>", "ZOV::MemMap::Lambda::<lambda>"},
     {"ZOV::MemMap::Lambda()::<lambda()>::<lambda()>", "ZOV::MemMap::Lambda::<lambda>::<lambda>"},
@@ -59,7 +61,7 @@ const NameCase kCases[] = {
     {"void {anonymous}::Anon()", "{anonymous}::Anon"},
     {"void (anonymous namespace)::Anon()", "(anonymous namespace)::Anon"},
     {"auto ZOV::MemMap::Lambda()::(anonymous class)::operator()(int) const",
-     "ZOV::MemMap::Lambda::(anonymous class)::operator()"},
+     "ZOV::MemMap::Lambda::(anonymous class)::operator ()"},
     // no parameter list: kept as it is
     {"top level", "top level"},
     {"<lambda()>", "<lambda()>"},
@@ -119,6 +121,12 @@ template<class T> struct Holder
     bool Check(T value) { return ZOV_CHECK(value != T()); }
     bool operator<(const Holder&) const { return ZOV_CHECK(false); }
     explicit operator bool() const { return ZOV_CHECK(1 == 2); }
+    bool operator[](size_t atIndex) const { return ZOV_CHECK(atIndex == 0); }
+    Holder& operator=(const Holder&)
+    {
+        ZOV_CHECK(false);
+        return *this;
+    }
 };
 } // namespace
 } // namespace ZOV
@@ -130,6 +138,8 @@ TEST(QualifiedFunctionName, CallSitesReportTheirFunction)
     holder.Check(0);
     (void)(holder < holder);
     (void)static_cast<bool>(holder);
+    (void)holder[1];
+    holder = ZOV::Holder<int>();
     []
     {
         ZOV_CHECK(false);
@@ -138,8 +148,10 @@ TEST(QualifiedFunctionName, CallSitesReportTheirFunction)
     for (const ZovTest::LogEntry& entry : capture.Entries())
         functions.push_back(entry.function);
     EXPECT_EQ(functions, (std::vector<std::string>{"ZOV::{anonymous}::Holder<T>::Check",
-                                                   "ZOV::{anonymous}::Holder<T>::operator<",
+                                                   "ZOV::{anonymous}::Holder<T>::operator <",
                                                    "ZOV::{anonymous}::Holder<T>::operator bool",
+                                                   "ZOV::{anonymous}::Holder<T>::operator []",
+                                                   "ZOV::{anonymous}::Holder<T>::operator =",
                                                    "QualifiedFunctionName_CallSitesReportTheirFunction_Test::"
                                                    "TestBody::<lambda>"}));
 }

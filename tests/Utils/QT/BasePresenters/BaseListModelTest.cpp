@@ -109,7 +109,7 @@ TEST(BaseListModel, RefusedReadsAndWritesLogTheirCheck)
          "index.isValid(): "},
         {[&] { return f.model.setData(f.model.index(0), "x", 261); }, "ZOV::BaseListModel::setData",
          "property.write(pListItem, value): "},
-        {[&] { return f.model[1] != nullptr; }, "ZOV::BaseListModel::operator[]",
+        {[&] { return f.model[1] != nullptr; }, "ZOV::BaseListModel::operator []",
          "atIndex < m_items.size(): "},
     };
     for (const Case& c : cases)
