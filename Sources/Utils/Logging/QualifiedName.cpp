@@ -182,7 +182,7 @@ private:
         constexpr size_t kKeyword = 8; // "operator"
         if (token.kind == TokenKind::Identifier && text.size() > kKeyword &&
             text.compare(0, kKeyword, "operator") == 0 && text[kKeyword] != ' ' &&
-            !IsIdentifierChar(text[kKeyword]))
+            (text[kKeyword] == '~' || !IsIdentifierChar(text[kKeyword])))
             text.insert(kKeyword, 1, ' ');
         return text;
     }

@@ -49,6 +49,8 @@ const NameCase kCases[] = {
     {"bool ZOV::MemMap::operator[](int)", "ZOV::MemMap::operator []"},
     {"ZOV::MemMap& ZOV::MemMap::operator=(const ZOV::MemMap&)", "ZOV::MemMap::operator ="},
     {"bool ZOV::MemMap::operator!=(const ZOV::MemMap&) const", "ZOV::MemMap::operator !="},
+    {"bool ZOV::MemMap::operator!() const", "ZOV::MemMap::operator !"},
+    {"int ZOV::MemMap::operator~() const", "ZOV::MemMap::operator ~"},
     {"static void* ZOV::MemMap::operator new(size_t)", "ZOV::MemMap::operator new"},
     {"static void ZOV::MemMap::operator delete(void*)", "ZOV::MemMap::operator delete"},
     {"ZOV::MemMap::operator bool() const", "ZOV::MemMap::operator bool"},
