@@ -17,6 +17,7 @@ int main(int argc, char** argv)
         "auto ZOV::MemMap::Lambda()::(anonymous class)::operator()(int) const",
         "std::string ZOV::MemMap::Name[abi:cxx11]() const",
         "int operator\"\"_x(long long unsigned int)",
+        "f()::operator=::operator[]::operator~",
     };
     int index = 0;
     for (const char* seed : seeds)
