@@ -125,27 +125,28 @@ public:
     {
         static_assert((std::is_same_v<P, Param<std::decay_t<P>>> && ...),
                       "operations take numbers and pointers by value, other arguments by const reference");
-        BroadcastScope scope(*this);
-        OnBroadcast();
-        const BorrowedCall<I, std::decay_t<P>...> call(method, args...);
-        for (std::size_t i = 0; i < m_targets.size(); ++i)
-        {
-            TargetBase<I>* target = m_targets[i];
-            if (target != nullptr)
-            {
-                if (target->IsQueued())
-                    static_cast<ProxyTarget<I>*>(target)->Push(call);
-                else
-                    (static_cast<Target<I>*>(target)->GetInterface()->*method)(args...);
-            }
-            if (scope.IsDead())
-                return false;
-        }
-        return true;
+        return Deliver(BorrowedCall<I, std::decay_t<P>...>(method, args...));
     }
 
     // Forwards an existing call object (a popped queued call, for instance).
-    void Broadcast(const CallBase<I>& call)
+    void Broadcast(const CallBase<I>& call) { Deliver(call); }
+
+protected:
+    void Compact() override
+    {
+        if (m_guards != nullptr)
+            return;
+        m_targets.erase(std::remove(m_targets.begin(), m_targets.end(), nullptr), m_targets.end());
+    }
+    virtual void OnConnect(TargetBase<I>*) {}
+    virtual void OnDisconnect(TargetBase<I>*) {}
+
+    std::vector<TargetBase<I>*> m_targets;
+
+private:
+    // Direct targets invoke the call, queued ones get it pushed; false when the source was destroyed
+    // meanwhile.
+    bool Deliver(const CallBase<I>& call)
     {
         BroadcastScope scope(*this);
         OnBroadcast();
@@ -160,20 +161,9 @@ public:
                     call.Invoke(static_cast<Target<I>*>(target)->GetInterface());
             }
             if (scope.IsDead())
-                return;
+                return false;
         }
+        return true;
     }
-
-protected:
-    void Compact() override
-    {
-        if (m_guards != nullptr)
-            return;
-        m_targets.erase(std::remove(m_targets.begin(), m_targets.end(), nullptr), m_targets.end());
-    }
-    virtual void OnConnect(TargetBase<I>*) {}
-    virtual void OnDisconnect(TargetBase<I>*) {}
-
-    std::vector<TargetBase<I>*> m_targets;
 };
 } // namespace gear_box
