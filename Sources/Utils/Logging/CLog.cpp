@@ -309,7 +309,10 @@ void CLog::DeleteOldFiles(uint64_t budgetBytes, const std::string& pattern)
 
 void CLog::ReadSourceFilter()
 {
-    std::ifstream file(m_folder + kFilterFileName);
+    const std::string path = m_folder + kFilterFileName;
+    if (!LogFiles::IsRegularFile(path, false))
+        return;
+    std::ifstream file(path);
     if (!file)
         return;
     std::unordered_map<std::string, int32_t> read[SourceTableCount];
@@ -365,7 +368,10 @@ void CLog::WriteSourceFilter()
                 std::lock_guard<std::mutex> tables(m_tablesMutex);
                 std::copy(std::begin(m_sourceTables), std::end(m_sourceTables), std::begin(snapshot));
             }
-            std::ofstream file(m_folder + kFilterFileName, std::ios::trunc);
+            const std::string path = m_folder + kFilterFileName;
+            if (!LogFiles::IsRegularFile(path, true))
+                return;
+            std::ofstream file(path, std::ios::trunc);
             if (!file)
                 return;
             file << "#By default every source is not disabled, to disable it you need to uncomment the "

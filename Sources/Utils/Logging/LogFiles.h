@@ -35,4 +35,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 std::vector<FileInfo> ListFiles(const std::string& folder, const std::string& suffix);
 // Deletes the file unless a writer holds it open; true when it is gone.
 bool DeleteUnusedFile(const std::string& path);
+// False for anything but a regular file (or, with missingIsFine, a missing path): opening a FIFO or a
+// device named like the filter file would block the writer for good.
+bool IsRegularFile(const std::string& path, bool missingIsFine);
 } // namespace LogFiles

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <locale>
 #include <memory>
 #include <set>
@@ -405,6 +406,33 @@ TEST(LogFilter, MarkedSourceIsWrittenBackTheSameWay)
     EXPECT_EQ(ZovTest::ReadFile(dir / CLog::kFilterFileName),
               kFilterHeader +
                   "----------\n$ERROR\n----------\n#/src/A.cpp\n----------\n#A::B\n----------\n#ZOV\n");
+}
+
+TEST(LogFilter, AFifoInPlaceOfTheFilterFileIsNeitherReadNorWritten)
+{
+    ZovTest::TempDir dir;
+    const std::string fifo = dir / CLog::kFilterFileName;
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    CallSiteFlag flag{0};
+    auto log = std::make_unique<CLog>();
+    std::promise<void> done;
+    std::thread caller(
+        [&]
+        {
+            log->SetFolder(dir.Path());
+            log->WriteSourceFilter();
+            Produce(*log, flag, 1, "written ");
+            log.reset();
+            done.set_value();
+        });
+    if (done.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the logger waits on the FIFO";
+        std::_Exit(1); // the blocked thread cannot be joined
+    }
+    caller.join();
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(LoggedMessages(dir.Path()), std::vector<std::string>{"written 0"});
 }
 
 TEST(LogFolder, VanishedFolderIsSkippedAndANewFolderRevivesLogging)

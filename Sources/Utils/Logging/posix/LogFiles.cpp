@@ -121,6 +121,14 @@ std::vector<FileInfo> ListFiles(const std::string& folder, const std::string& su
     return files;
 }
 
+bool IsRegularFile(const std::string& path, bool missingIsFine)
+{
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0)
+        return missingIsFine && errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
 bool DeleteUnusedFile(const std::string& path)
 {
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
