@@ -503,7 +503,10 @@ void DirectoryListPresenter::SetActive(bool active)
         });
     if (!active)
         return;
-    RefreshFilesList();
+    // A folder still listing is a cycle under way (the listing its storage asked for when it was built):
+    // re-listing on top of it would read every folder twice.
+    if (!IsAnyDirectoryListing())
+        RefreshFilesList();
     Refresh();
 }
 

@@ -269,6 +269,55 @@ TEST_F(DirectoryListTest, ReListsOnlyFourWholeSecondsAfterTheLastCycle)
     EXPECT_TRUE(sp_directory->IsListing());
 }
 
+// Counts the listings a folder's storage finishes: one per listing asked for.
+class ListingCounter : public ZOV::Receiver<ZOV::IStorageManagerCallback>
+{
+public:
+    void OnStorageManagerNewFile(CaptureFilesStorage::IFile*) override {}
+    void OnStorageManagerListUpdated(bool) override { ++m_listings; }
+    void OnStorageManagerError(unsigned int) override {}
+    void OnStorageManagerDisconnected(const ZOV::StorageManager&) override {}
+    int m_listings = 0;
+};
+
+TEST_F(DirectoryListTest, ActivationAfterTheRebuildListsEveryFolderOnce)
+{
+    const std::string a = Folder("a", {"a.zov_frame"});
+    const std::string b = Folder("b", {"b.zov_frame"});
+    m_settings->updateOpenFileLocation(Q(a), true);
+    m_settings->updateOpenFileLocation(Q(b), true);
+    MakeList();
+    {
+        CScopedLock lock(m_presenter_section);
+        m_list->InitStorage(kAllKinds, nullptr, false);
+    }
+    std::vector<ListingCounter> counters(2);
+    const std::vector<std::shared_ptr<ZOV::StorageManager>> storages = {
+        Dir(a).GetStorageManager(), Dir(b).GetStorageManager()};
+    for (size_t i = 0; i < storages.size(); ++i)
+    {
+        ASSERT_TRUE(storages[i]);
+        storages[i]->AddReceiver(counters[i]);
+    }
+
+    // The rebuild has asked for the listing; activating while it runs asks for none.
+    m_list->SetActive(true);
+    Pump();
+    for (const ListingCounter& counter : counters)
+        EXPECT_EQ(counter.m_listings, 1);
+    EXPECT_EQ(m_list->filesCount(), 2);
+    EXPECT_NE(m_list->GetListingStamp(), 0u);
+
+    // Once the cycle is over, activating again lists at once.
+    m_list->SetActive(false);
+    m_list->SetActive(true);
+    Pump();
+    for (const ListingCounter& counter : counters)
+        EXPECT_EQ(counter.m_listings, 2);
+    for (size_t i = 0; i < storages.size(); ++i)
+        storages[i]->RemoveReceiver(&counters[i]);
+}
+
 TEST_F(DirectoryListTest, AFolderThatVanishesAndComesBackIsListedAgain)
 {
     const std::string folder = Folder("caps", {"a.zov_frame", "b.zov_frame"});
