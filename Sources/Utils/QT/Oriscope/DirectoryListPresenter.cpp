@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 
 namespace ZOV
 {
@@ -382,8 +383,15 @@ bool DirectoryListPresenter::PumpStorage()
 
 void DirectoryListPresenter::ProcessStorageEvents()
 {
+    // A storage pass holds the list while it does its disk work (a whole folder's listing, a capture's
+    // parse). The host's event loop does not wait for it: what the pass queues is delivered by the next
+    // call, in the same order.
+    std::unique_lock<std::recursive_mutex> probe(m_list_mutex, std::try_to_lock);
+    if (!probe.owns_lock())
+        return;
     // One hold for the whole delivery: the list's signals go out once, after it.
     ListLock lock(*this);
+    probe.unlock();
     if (IsActive() && m_listing_stamp != 0 && (Now() - m_listing_stamp) / 1000000000ULL > 3)
     {
         bool has_storage_manager = false;

@@ -151,3 +151,52 @@ TEST_F(ListsThreadTest, StorageAndLocationThreadsRunBesideTheGuiThread)
     EXPECT_EQ(m_answers_under_mutex, 0);
 }
 } // namespace
+
+namespace
+{
+// A storage pass that holds the list (its walk) for its disk work does not hold up the host's event loop:
+// the events it queued wait for a later delivery.
+TEST_F(ListsThreadTest, EventDeliveryDoesNotWaitForAStoragePass)
+{
+    const std::string folder = Folder("caps", {"a.zov_frame", "b.zov_frame"});
+    StartLocal();
+    m_list->AddDirectory(QString::fromStdString(folder), false);
+
+    std::promise<void> pass_holds;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> timed_out{false};
+    std::thread storage_thread(
+        [&]()
+        {
+            CScopedLock lock(m_presenter_section);
+            m_list->ForEachOrigDirectory(
+                [&](ZOV::DirectoryPresenter& directory)
+                {
+                    for (int pass = 0; pass < 100 && directory.GetStorageManager()->PumpStorage(); ++pass)
+                    {
+                    }
+                    return true;
+                });
+            m_list->ForEachOrigDirectory(
+                [&](ZOV::DirectoryPresenter&)
+                {
+                    pass_holds.set_value();
+                    timed_out = released.wait_for(5s) != std::future_status::ready;
+                    return false;
+                });
+        });
+    pass_holds.get_future().wait();
+    m_list->ProcessStorageEvents();
+    EXPECT_FALSE(timed_out);
+    release.set_value();
+    storage_thread.join();
+    // The call that found the list held delivered nothing.
+    EXPECT_EQ(m_list->origFilesCount(), 0);
+
+    Pump();
+    EXPECT_EQ(m_list->origFilesCount(), 2);
+    EXPECT_FALSE(Dir(folder).IsListing());
+    EXPECT_NE(m_list->GetListingStamp(), 0u);
+}
+} // namespace
