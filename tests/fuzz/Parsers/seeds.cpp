@@ -13,7 +13,7 @@ std::vector<Bytes> Images(const std::string& set)
 {
     if (set == "bmp")
     {
-        BmpSpec longHeader;
+        BmpLayout longHeader;
         longHeader.width = 5;
         longHeader.height = 3;
         longHeader.bitsPerPixel = 24;

@@ -81,36 +81,36 @@ Bytes StoredZlib(const Bytes& raw)
 }
 } // namespace
 
-Bytes BmpImage(const BmpSpec& spec)
+Bytes BmpImage(const BmpLayout& layout)
 {
     ByteWriter bmp;
-    bmp.Text(spec.signature, 2)
-        .U32(static_cast<uint32_t>(kFileHeaderSize + spec.infoHeaderSize + spec.rows.size()))
+    bmp.Text(layout.signature, 2)
+        .U32(static_cast<uint32_t>(kFileHeaderSize + layout.infoHeaderSize + layout.rows.size()))
         .U32(0)
-        .U32(kFileHeaderSize + spec.infoHeaderSize);
-    bmp.U32(spec.infoHeaderSize)
-        .I32(spec.width)
-        .I32(spec.height)
+        .U32(kFileHeaderSize + layout.infoHeaderSize);
+    bmp.U32(layout.infoHeaderSize)
+        .I32(layout.width)
+        .I32(layout.height)
         .U16(1)
-        .U16(spec.bitsPerPixel)
+        .U16(layout.bitsPerPixel)
         .U32(0)
-        .U32(static_cast<uint32_t>(spec.rows.size()))
+        .U32(static_cast<uint32_t>(layout.rows.size()))
         .Zeros(16);
-    if (spec.infoHeaderSize > 40)
+    if (layout.infoHeaderSize > 40)
     {
-        bmp.Zeros(spec.infoHeaderSize - 40);
+        bmp.Zeros(layout.infoHeaderSize - 40);
     }
-    return bmp.Raw(spec.rows).Data();
+    return bmp.Raw(layout.rows).Data();
 }
 
 Bytes BmpImage(int32_t width, int32_t height, uint16_t bitsPerPixel, const Bytes& rows)
 {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitsPerPixel = bitsPerPixel;
-    spec.rows = rows;
-    return BmpImage(spec);
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitsPerPixel = bitsPerPixel;
+    layout.rows = rows;
+    return BmpImage(layout);
 }
 
 Bytes TgaImage(uint16_t width, uint16_t height, uint8_t bitsPerPixel, const Bytes& rows)

@@ -8,7 +8,7 @@ namespace ZovTest
 {
 // A BMP as frame files embed it: 14-byte file header, information header, pixel rows bottom row first,
 // width x bytes-per-pixel bytes a row without padding.
-struct BmpSpec
+struct BmpLayout
 {
     int32_t width = 0;
     int32_t height = 0;
@@ -17,7 +17,7 @@ struct BmpSpec
     Bytes rows;                   // stored rows, bottom row first
     Bytes signature = "BM";
 };
-Bytes BmpImage(const BmpSpec& spec);
+Bytes BmpImage(const BmpLayout& layout);
 Bytes BmpImage(int32_t width, int32_t height, uint16_t bitsPerPixel, const Bytes& rows);
 
 // An uncompressed true-colour TGA: 18-byte header, rows bottom row first, tightly packed.

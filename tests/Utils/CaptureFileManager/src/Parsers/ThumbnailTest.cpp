@@ -247,14 +247,14 @@ TEST(BmpTgaThumbnailTest, SameBottomUpRowsGiveTheSameThumbnail)
 TEST(BmpTgaThumbnailTest, LongInformationHeaderIsSkippedAndShortRowsAreBlack)
 {
     // 3 x 3 at 24 bits; the rows end after the first pixel of the middle row.
-    ZovTest::BmpSpec spec;
-    spec.width = 3;
-    spec.height = 3;
-    spec.bitsPerPixel = 24;
-    spec.infoHeaderSize = 124;
-    spec.rows = Bytes("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 12);
+    ZovTest::BmpLayout layout;
+    layout.width = 3;
+    layout.height = 3;
+    layout.bitsPerPixel = 24;
+    layout.infoHeaderSize = 124;
+    layout.rows = Bytes("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 12);
     FileStats stats = StatsBoundBy(1000);
-    ASSERT_EQ(LoadBmp(stats, ZovTest::BmpImage(spec)), StorageError::Ok);
+    ASSERT_EQ(LoadBmp(stats, ZovTest::BmpImage(layout)), StorageError::Ok);
     EXPECT_EQ(ThumbnailPixel(stats, 399, 0), 0xFF030201u); // stored row 0, pixel 0
     EXPECT_EQ(ThumbnailPixel(stats, 0, 0), 0xFF0C0B0Au);   // stored row 1, pixel 0 (row 2 is never sampled)
     EXPECT_EQ(ThumbnailPixel(stats, 0, 399), 0xFF000000u); // stored row 1, pixel 1: missing, black
@@ -267,12 +267,12 @@ TEST(BmpTgaThumbnailTest, BmpHeadersAndBounds)
     {
         return ZovTest::BmpImage(width, height, bits, rows);
     };
-    ZovTest::BmpSpec zeroSignature;
+    ZovTest::BmpLayout zeroSignature;
     zeroSignature.width = 4;
     zeroSignature.height = 4;
     zeroSignature.rows = rows;
     zeroSignature.signature = Bytes(2, '\0');
-    ZovTest::BmpSpec shortInfo = zeroSignature;
+    ZovTest::BmpLayout shortInfo = zeroSignature;
     shortInfo.signature = "BM";
     shortInfo.infoHeaderSize = 39;
     const struct
