@@ -128,7 +128,10 @@ ApplicationWindow {
                     }
                 }
             }
-            RowLayout {
+            // Wraps, so the actions stay in view however narrow the pane is.
+            Flow {
+                Layout.fillWidth: true
+                spacing: 4
                 enabled: selected !== null
                 CheckBox {
                     text: "Pin"
