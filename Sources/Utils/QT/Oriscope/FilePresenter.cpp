@@ -199,9 +199,10 @@ FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::stri
     UpdateFormat();
     UpdateFormattedApiName();
     LoadStats();
-    if (m_p_file_list != nullptr && m_p_file_list->GetSettings() != nullptr)
-        m_is_pinned = m_p_file_list->GetSettings()->pinnedFiles().contains(GetPinnedKey());
+    // Built once: a listing makes a presenter per capture, and the key walks the folder's state.
     m_pinned_key = GetPinnedKey();
+    if (m_p_file_list != nullptr && m_p_file_list->GetSettings() != nullptr)
+        m_is_pinned = m_p_file_list->GetSettings()->pinnedFiles().contains(m_pinned_key);
     DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
     DirectoryListPresenter* p_owner = p_directory != nullptr ? p_directory->GetOwner() : nullptr;
     if (p_owner != nullptr)
