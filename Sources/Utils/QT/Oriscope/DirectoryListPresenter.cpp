@@ -337,6 +337,9 @@ void DirectoryListPresenter::InitStorage(int files_format, IStorageTransport* p_
     if (m_p_settings != nullptr)
         SetSortType(m_p_settings->openFileSortType());
     setSelectedFileIndex(0);
+    // The rebuilt folders are listing: no further cycle starts before theirs has ended.
+    if (IsAnyDirectoryListing())
+        m_listing_stamp = 0;
 }
 
 void DirectoryListPresenter::Initialize(const std::shared_ptr<IFileOpener>& file_opener,
@@ -512,8 +515,10 @@ void DirectoryListPresenter::SetActive(bool active)
     if (!active)
         return;
     // A folder still listing is a cycle under way (the listing its storage asked for when it was built):
-    // re-listing on top of it would read every folder twice.
-    if (!IsAnyDirectoryListing())
+    // re-listing on top of it would read every folder twice. The stamp stays 0 until that cycle ends.
+    if (IsAnyDirectoryListing())
+        m_listing_stamp = 0;
+    else
         RefreshFilesList();
     Refresh();
 }

@@ -58,8 +58,16 @@ void FileListPresenter::AddPendingFile(const std::shared_ptr<FilePresenter>& sp_
 void FileListPresenter::CommitPendingFiles(bool changed, bool listing_complete)
 {
     SetLoading(false);
-    if (!IsActive() || m_pending_files.empty())
+    if (!IsActive())
         return;
+    if (m_pending_files.empty())
+    {
+        // An early commit for an open may have taken the last captures of the listing: the pins still
+        // wait for the completed one.
+        if (listing_complete && !m_is_settings_restored)
+            RestoreSettings();
+        return;
+    }
 
     Items items(m_pending_files.begin(), m_pending_files.end());
     m_pending_files.clear();

@@ -300,8 +300,10 @@ TEST_F(DirectoryListTest, ActivationAfterTheRebuildListsEveryFolderOnce)
         storages[i]->AddReceiver(counters[i]);
     }
 
-    // The rebuild has asked for the listing; activating while it runs asks for none.
+    // The rebuild has asked for the listing; activating while it runs asks for none, and no cycle starts
+    // on top of it however long ago the last one ended.
     m_list->SetActive(true);
+    EXPECT_EQ(m_list->GetListingStamp(), 0u);
     Pump();
     for (const ListingCounter& counter : counters)
         EXPECT_EQ(counter.m_listings, 1);

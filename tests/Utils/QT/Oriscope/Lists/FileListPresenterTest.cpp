@@ -151,8 +151,10 @@ TEST_F(FileListTest, OpeningByNameBeforeTheListingEndsKeepsThePinsOfCapturesNotR
     for (const std::string& name : names)
         m_settings->updatePinnedFile(Key(folder, QString::fromStdString(name)), true);
     // Whichever capture the storage reports first, the open commits early: try each one.
+    const QString stale = Key(folder, "gone.zov_frame");
     for (const std::string& name : names)
     {
+        m_settings->updatePinnedFile(stale, true);
         MakeList();
         StartLocal();
         m_list->AddDirectory(QString::fromStdString(folder), false)
@@ -160,6 +162,8 @@ TEST_F(FileListTest, OpeningByNameBeforeTheListingEndsKeepsThePinsOfCapturesNotR
         Pump();
         ZOV::FileListPresenter& files = Files(folder);
         ASSERT_EQ(files.origCount(), 3);
+        // Once the listing is complete the pins are restored, also when the open took its last capture.
+        EXPECT_FALSE(m_settings->pinnedFiles().contains(stale)) << name;
         for (const std::string& pinned : names)
         {
             EXPECT_TRUE(m_settings->pinnedFiles().contains(Key(folder, QString::fromStdString(pinned))))
