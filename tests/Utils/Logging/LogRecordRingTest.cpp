@@ -1,4 +1,4 @@
-#include "FailingAllocation.h"
+#include "AllocationCount.h"
 
 #include "Utils/Logging/CLog.h"
 #include "Utils/Logging/LogRecordRing.h"

@@ -1,80 +1,13 @@
+#include "AllocationCount.h"
+
 #include "Utils/Utils/Emitter.h"
 #include "Utils/Utils/HashedName.h"
 #include "Utils/Utils/Variant.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<size_t> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-// The other forms go through the two above, so that the sanitizers see matching pairs.
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return operator new(size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    operator delete(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    operator delete(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    operator delete(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    operator delete(memory);
-}
 
 namespace
 {
@@ -108,11 +41,11 @@ void EmitToTenDirectReceivers(benchmark::State& state)
         listeners.push_back(std::make_unique<Listener>());
         source.AddReceiver(*listeners.back());
     }
-    const size_t before = g_allocations.load();
+    const long before = ZovTest::AllocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(source.Changed(3));
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(ZovTest::AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(EmitToTenDirectReceivers);
 
