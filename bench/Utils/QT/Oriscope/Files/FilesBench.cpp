@@ -1,6 +1,7 @@
 // One folder's captures at scale on the presenter side: parsing API texts, making file presenters and
 // delivering their metadata, building the metadata rows, and a listing through the storage adapter.
 
+#include "BenchFile.h"
 #include "CaptureFiles.h"
 #include "DialogHost.h"
 #include "TestSettings.h"
@@ -21,33 +22,7 @@
 
 namespace
 {
-// A listed capture that needs no storage behind it.
-class BenchFile : public CaptureFilesStorage::IFile
-{
-public:
-    BenchFile(std::string name, int64_t time) : m_name(std::move(name)), m_time(time) {}
-
-    const char* GetName() const override { return m_name.c_str(); }
-    const char* GetPath() const override { return ""; }
-    int64_t GetCreationTime() const override { return m_time; }
-    int64_t GetLastWriteTime() const override { return m_time; }
-    uint64_t GetSize() const override { return 1000; }
-    uint32_t GetKind() const override { return 1; }
-    bool LoadStats() override { return true; }
-    bool Delete() override { return false; }
-    void Rename(const char*) override {}
-    CaptureFilesStorage::IProgress* Copy(const char*) override { return nullptr; }
-    CaptureFilesStorage::IProgress* Fetch() override { return nullptr; }
-
-    void SendStats(const CaptureFilesStorage::FileStats& stats)
-    {
-        Broadcast(&CaptureFilesStorage::IFileListener::OnStatsLoaded, stats);
-    }
-
-private:
-    std::string m_name;
-    int64_t m_time;
-};
+using ZovBench::BenchFile;
 
 CaptureFilesStorage::FileStats SampleStats()
 {

@@ -1,6 +1,7 @@
 // A folder's file list at scale: committing a whole listing of new captures at once, and one keystroke of
 // the filter text or one choice of the API filter over every capture, with the host's AcceptFile trivial.
 
+#include "BenchFile.h"
 #include "DialogHost.h"
 #include "TestSettings.h"
 
@@ -24,28 +25,7 @@
 
 namespace
 {
-// A listed capture that needs no storage behind it.
-class BenchFile : public CaptureFilesStorage::IFile
-{
-public:
-    BenchFile(std::string name, int64_t time) : m_name(std::move(name)), m_time(time) {}
-
-    const char* GetName() const override { return m_name.c_str(); }
-    const char* GetPath() const override { return ""; }
-    int64_t GetCreationTime() const override { return m_time; }
-    int64_t GetLastWriteTime() const override { return m_time; }
-    uint64_t GetSize() const override { return 1000; }
-    uint32_t GetKind() const override { return 1; }
-    bool LoadStats() override { return true; }
-    bool Delete() override { return false; }
-    void Rename(const char*) override {}
-    CaptureFilesStorage::IProgress* Copy(const char*) override { return nullptr; }
-    CaptureFilesStorage::IProgress* Fetch() override { return nullptr; }
-
-private:
-    const std::string m_name;
-    const int64_t m_time;
-};
+using ZovBench::BenchFile;
 
 CaptureFilesStorage::FileStats Stats(size_t i)
 {
