@@ -44,12 +44,8 @@ uint32_t DX12FrameStatParser::ParseStats(FileStats& stats, const std::string& pa
                                          const gear_box::IOSLayer& os) const
 {
     std::ifstream stream;
-    if (!os.IsFile(path.c_str()) || !OpenCaptureStream(stream, path, false))
-    {
-        return StorageError::OpenFailed;
-    }
-    const int64_t length = StreamLength(stream);
-    if (length < 0)
+    int64_t length = -1;
+    if (!OpenSingleFileForStats(stream, path, os, length))
     {
         return StorageError::OpenFailed;
     }

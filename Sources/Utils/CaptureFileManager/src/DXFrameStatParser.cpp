@@ -132,12 +132,8 @@ bool ReadDxFrameVersion(const std::string& path, std::string& version)
 uint32_t ParseDxFrameStats(FileStats& stats, const std::string& path, const gear_box::IOSLayer& os)
 {
     std::ifstream stream;
-    if (!os.IsFile(path.c_str()) || !OpenCaptureStream(stream, path, false))
-    {
-        return StorageError::OpenFailed;
-    }
-    const int64_t length = StreamLength(stream);
-    if (length < 0)
+    int64_t length = -1;
+    if (!OpenSingleFileForStats(stream, path, os, length))
     {
         return StorageError::OpenFailed;
     }

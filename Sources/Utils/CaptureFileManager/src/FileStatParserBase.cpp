@@ -30,6 +30,17 @@ bool MatchesSingleFile(const std::string& path, const std::string& extension, ui
     return stream.gcount() == sizeof(bytes) && ReadU32(bytes) == signature;
 }
 
+bool OpenSingleFileForStats(std::ifstream& stream, const std::string& path, const gear_box::IOSLayer& os,
+                            int64_t& length)
+{
+    if (!os.IsFile(path.c_str()) || !OpenCaptureStream(stream, path, false))
+    {
+        return false;
+    }
+    length = StreamLength(stream);
+    return length >= 0;
+}
+
 void CollectCapture(const FileStatParser& parser, std::vector<StorageFile>& files, const std::string& path,
                     const gear_box::IOSLayer& os)
 {

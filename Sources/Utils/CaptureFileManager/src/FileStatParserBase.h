@@ -3,6 +3,7 @@
 #include "Utils/CaptureFileManager/src/FileStatParser.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ bool MatchesSingleFile(const std::string& path, const std::string& extension, ui
 // Appends the entry of a matching capture; uses the parser's own Matches, ExtraKind and Size.
 void CollectCapture(const FileStatParser& parser, std::vector<StorageFile>& files, const std::string& path,
                     const gear_box::IOSLayer& os);
+// Opens a capture that is one regular file for a full parse and measures it; false when either fails.
+bool OpenSingleFileForStats(std::ifstream& stream, const std::string& path, const gear_box::IOSLayer& os,
+                            int64_t& length);
 bool RemoveCompanionFile(const std::string& path, const gear_box::IOSLayer& os);
 bool MoveCompanionFile(const std::string& path, const std::string& newName, const gear_box::IOSLayer& os);
 uint64_t SingleFileSize(const std::string& path, const gear_box::IOSLayer& os);
