@@ -1,5 +1,5 @@
 // Writes features blobs: a fresh record, one with formats and names, and one of each API kind.
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 
 #include <fstream>
 #include <string>

@@ -1,7 +1,7 @@
 // Writes one seed per reply type, each a piece-size byte followed by the message.
 #include "WireBytes.h"
 
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 
 #include <fstream>
 #include <memory>

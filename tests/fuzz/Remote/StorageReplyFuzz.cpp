@@ -1,5 +1,5 @@
 // Input: one byte that picks the size of the delivered pieces, then one reply message.
-#include "Utils/CaptureFileManager/src/FramefileSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/FramefileFeatures.h"
 #include "Utils/CaptureFileManager/src/StorageListenerDecoder.h"
 
 #include <algorithm>

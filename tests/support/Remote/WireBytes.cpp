@@ -1,6 +1,6 @@
 #include "WireBytes.h"
 
-#include "Utils/CaptureFileManager/src/FramefileSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/FramefileFeatures.h"
 
 #include <cstring>
 

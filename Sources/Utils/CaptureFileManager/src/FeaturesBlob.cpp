@@ -1,6 +1,6 @@
 // The features blob of a GL / GL ES frame: the has-data flag and the set's own context features, every
 // number a little-endian 32-bit value.
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 #include "Utils/CaptureFileManager/src/LittleEndian.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Utils/CaptureFileManager/src/StorageListenerDecoder.h"
 
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 #include "Utils/CaptureFileManager/src/LittleEndian.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 #include "Utils/CaptureFileManager/src/LittleEndian.h"
 #include "Utils/CaptureFileManager/src/PublicGLFeatures.h"
 

@@ -3,7 +3,7 @@
 #include "RecordingListener.h"
 #include "TempDir.h"
 
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 #include "Utils/CaptureFileManager/src/RemoteStorageServer.h"
 #include "Utils/CaptureFileManager/src/StorageFactory.h"
 

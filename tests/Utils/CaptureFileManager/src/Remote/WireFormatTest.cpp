@@ -2,7 +2,7 @@
 #include "RecordingListener.h"
 #include "WireBytes.h"
 
-#include "Utils/CaptureFileManager/src/GLFrameSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 #include "Utils/CaptureFileManager/src/RemoteStorageServer.h"
 #include "Utils/CaptureFileManager/src/StorageCoder.h"
 #include "Utils/CaptureFileManager/src/StorageListenerDecoder.h"

@@ -1,7 +1,7 @@
 #include "CallRecorders.h"
 
 #include "Utils/CaptureFileManager/src/CaptureKind.h"
-#include "Utils/CaptureFileManager/src/FramefileSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/FramefileFeatures.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
 
 #include <gtest/gtest.h>

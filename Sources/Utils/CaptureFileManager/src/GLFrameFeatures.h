@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/CaptureFileManager/src/FramefileSpecificFeatures.h"
+#include "Utils/CaptureFileManager/src/FramefileFeatures.h"
 #include "Utils/CaptureFileManager/src/GLFeatureSet.h"
 
 namespace CaptureFilesStorage
