@@ -5,6 +5,7 @@
 #include "Utils/QT/Oriscope/FilePresenter.h"
 #include "Utils/QT/Oriscope/StorageManager.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -156,6 +157,13 @@ std::shared_ptr<DirectoryPresenter> DirectoryListPresenter::AddDirectory(const Q
     if (!InsertItems({sp_directory}, 0))
         return {};
     return sp_directory;
+}
+
+void DirectoryListPresenter::addDirectory(QString directory_path)
+{
+    if (!directory_path.isEmpty() && !ZOV_CHECK(QFileInfo(directory_path).isDir()))
+        return;
+    AddDirectory(directory_path, false);
 }
 
 void DirectoryListPresenter::ConnectDirectory(DirectoryPresenter& directory)

@@ -113,7 +113,8 @@ public:
     std::shared_ptr<DirectoryPresenter> OrigDirectory(int orig_index) const;
     std::shared_ptr<DirectoryPresenter> ShownDirectory(int row) const;
 
-    Q_INVOKABLE void addDirectory(QString directory_path) { AddDirectory(directory_path, false); }
+    // A folder that does not exist is logged and neither listed nor remembered.
+    Q_INVOKABLE void addDirectory(QString directory_path);
     Q_INVOKABLE void removeDirectory(QString directory_path) { RemoveDirectory(directory_path, true); }
     Q_INVOKABLE void clear();
 

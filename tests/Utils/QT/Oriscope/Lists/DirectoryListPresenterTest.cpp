@@ -42,6 +42,23 @@ TEST_F(DirectoryListTest, AddsAFolderOnceWhateverPathTextNamesIt)
     EXPECT_EQ(log.Messages(), std::vector<std::string>(3, "!directory_path.isEmpty(): "));
 }
 
+TEST_F(DirectoryListTest, QmlAddingAMissingFolderIsLoggedAndNeitherListedNorRemembered)
+{
+    const std::string folder = Folder("caps", {"a.zov_frame"});
+    StartLocal();
+    const QString missing = Q(folder + "/missing");
+    ScopedLogCapture log;
+    m_list->addDirectory(missing);
+    m_list->addDirectory(Q(folder + "/a.zov_frame"));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>(2, "QFileInfo(directory_path).isDir(): "));
+    EXPECT_EQ(m_list->origCount(), 0);
+    EXPECT_TRUE(Locations().isEmpty());
+
+    m_list->addDirectory(Q(folder));
+    EXPECT_EQ(m_list->origCount(), 1);
+    EXPECT_EQ(Locations(), QSet<QString>({Q(folder)}));
+}
+
 TEST_F(DirectoryListTest, AddingAListedFolderWithoutMakingItCurrentLeavesItCurrent)
 {
     const std::string folder = Folder("caps", {"a.zov_frame"});
@@ -292,8 +309,8 @@ TEST_F(DirectoryListTest, ActivationAfterTheRebuildListsEveryFolderOnce)
         m_list->InitStorage(kAllKinds, nullptr, false);
     }
     std::vector<ListingCounter> counters(2);
-    const std::vector<std::shared_ptr<ZOV::StorageManager>> storages = {
-        Dir(a).GetStorageManager(), Dir(b).GetStorageManager()};
+    const std::vector<std::shared_ptr<ZOV::StorageManager>> storages = {Dir(a).GetStorageManager(),
+                                                                        Dir(b).GetStorageManager()};
     for (size_t i = 0; i < storages.size(); ++i)
     {
         ASSERT_TRUE(storages[i]);
