@@ -32,22 +32,12 @@ namespace
 constexpr int AllCaptureKinds = 0xFFFF;
 constexpr int ListTimeoutMs = 60000;
 
-// The presenter's host interface: OpenFilePresenter's first base is IOpenFilePresenter, whose first base
-// is QObject, so the object the interface property gives is that part.
-ZOV::IOpenFilePresenter* HostInterface(QObject* presenter)
-{
-    QObject* object = presenter != nullptr ? presenter->property("interface").value<QObject*>() : nullptr;
-    if (object == nullptr || !object->inherits("ZOV::IOpenFilePresenter"))
-        return nullptr;
-    return static_cast<ZOV::IOpenFilePresenter*>(object);
-}
-
 int RunList(QQmlEngine& engine, const QStringList& folders, OriscopeHost::HostSettings& settings)
 {
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Headless.qml")));
     std::unique_ptr<QObject> root(component.create());
     QObject* presenter = root ? root->property("dialog").value<QObject*>() : nullptr;
-    ZOV::IOpenFilePresenter* host_interface = HostInterface(presenter);
+    ZOV::IOpenFilePresenter* host_interface = ZOV::GetHostInterface(presenter);
     if (host_interface == nullptr)
     {
         std::fprintf(stderr, "oriscope-host: the dialog did not load: %s\n",
@@ -77,7 +67,7 @@ int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, const QString
     engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
     QObject* window = engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().first();
     QObject* presenter = window != nullptr ? window->findChild<QObject*>(QStringLiteral("dialog")) : nullptr;
-    ZOV::IOpenFilePresenter* host_interface = HostInterface(presenter);
+    ZOV::IOpenFilePresenter* host_interface = ZOV::GetHostInterface(presenter);
     if (host_interface == nullptr)
     {
         std::fprintf(stderr, "oriscope-host: the dialog did not load\n");

@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -44,6 +45,17 @@ public:
     // The directory list, which spans every folder.
     virtual IFileList* GetFileList() = 0;
 };
+
+// The host interface of an OpenFilePresenter that QML created: the object its "interface" property
+// names; null for any other object. The plug-in carries its own copy of this class's meta-object, so a
+// host's qobject_cast cannot recognise it: the class is matched by name.
+inline IOpenFilePresenter* GetHostInterface(const QObject* presenter)
+{
+    QObject* object = presenter != nullptr ? presenter->property("interface").value<QObject*>() : nullptr;
+    if (object == nullptr || !object->inherits("ZOV::IOpenFilePresenter"))
+        return nullptr;
+    return static_cast<IOpenFilePresenter*>(object);
+}
 } // namespace ZOV
 
 Q_DECLARE_METATYPE(ZOV::IOpenFilePresenter::TransportPtr)
