@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libstb-dev libfmt-dev
   libboost-dev libboost-nowide-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
+  khronos-api python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,8 @@
 #include "Utils/CaptureFileManager/src/PublicGLFeatures.h"
 
+#include "Utils/CaptureFileManager/compatibility/GLCompatibilityCheck.h"
+#include "Utils/CaptureFileManager/compatibility/GlesCompatibilityCheckHandler.h"
+
 namespace CaptureFilesStorage
 {
 namespace
@@ -21,11 +24,16 @@ bool PublicGLFeatures::CheckCompatibility(const IFeatures& frame, std::string& m
         message = "Incompatible API versions";
         return false;
     }
-    if (!glFrame->m_glFeatures.m_hasData && !glFrame->m_glesFeatures.m_hasData)
+    const bool gl = glFrame->m_glFeatures.m_hasData;
+    if (!gl && !glFrame->m_glesFeatures.m_hasData)
         return true;
-    // The limit-by-limit comparison of the two halves is not available in this library yet: without it a
-    // frame that needs something cannot be confirmed as replayable.
-    return false;
+    GlesCompatibilityCheckHandler handler(true);
+    if (gl)
+        CompareGLFeatureSets(glFrame->m_glFeatures, m_glFeatures, handler);
+    else
+        CompareGLFeatureSets(glFrame->m_glesFeatures, m_glesFeatures, handler);
+    message = handler.GetResultText();
+    return handler.GetResult();
 }
 
 } // namespace CaptureFilesStorage

@@ -4,6 +4,7 @@
 #include "Utils/CaptureFileManager/src/DX12FrameStatParser.h"
 #include "Utils/CaptureFileManager/src/DXFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
+#include "Utils/CaptureFileManager/src/GLESFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/LegacyDXFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/LoadStatsOperation.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
@@ -70,6 +71,7 @@ Storage::Storage(gear_box::IOSLayer* os, const char* folder, bool mirror)
     static_cast<void>(DXFrameStatParser::Instance().Kind());
     static_cast<void>(LegacyDXFrameStatParser::Instance().Kind());
     static_cast<void>(DX12FrameStatParser::Instance().Kind());
+    static_cast<void>(GLESFrameStatParser::Instance().Kind());
     for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
          parser = parser->Next())
         static_cast<void>(parser->Kind());
