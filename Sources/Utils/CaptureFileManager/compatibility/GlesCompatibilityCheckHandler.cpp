@@ -215,9 +215,11 @@ void GlesCompatibilityCheckHandler::OnUnsupportedExtension(std::string name)
         return;
     }
     // OpenGL names are taken byte by byte.
+    std::wstring bytes;
+    for (unsigned char byte : name)
+        bytes.push_back(static_cast<wchar_t>(byte));
     WriteListItem(m_extensionsStarted, L"Frame uses OpenGL extension(s) not supported by device: ",
-                  L"Frame uses OpenGL extension(s) not supported by device:",
-                  std::wstring(name.begin(), name.end()));
+                  L"Frame uses OpenGL extension(s) not supported by device:", bytes);
 }
 
 void GlesCompatibilityCheckHandler::OnUnsupportedBinaryFormat(uint32_t format)
