@@ -1,5 +1,6 @@
 // Writes the seed corpus of one parser fuzzer (chosen by ZOV_SEED_SET) into the folder argv[1].
 #include "CaptureFiles.h"
+#include "GlesFrames.h"
 
 #include <cstdio>
 #include <string>
@@ -59,6 +60,14 @@ std::vector<Bytes> Seeds(const std::string& set)
         Dx12Frame noThumbnail = SampleDx12Frame();
         noThumbnail.thumbnail.clear();
         return {Dx12FrameBytes(SampleDx12Frame()), Dx12FrameBytes(noThumbnail)};
+    }
+    if (set == "glesframe")
+    {
+        GlesFrame later = SampleGlesFrame();
+        std::swap(later.chunks.front(), later.chunks.back()); // end tag first, the rest after it
+        GlesFrame sixteen;
+        sixteen.chunks = {GlesThumbnailChunk(TgaImage(5, 3, 16, CoordinateRows(5, 3, 2))), GlesEndChunk()};
+        return {GlesFrameBytes(SampleGlesFrame()), GlesFrameBytes(later), GlesFrameBytes(sixteen)};
     }
     return Images(set);
 }

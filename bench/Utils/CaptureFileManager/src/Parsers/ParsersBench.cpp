@@ -2,17 +2,20 @@
 #include "Utils/CaptureFileManager/src/DXFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
+#include "Utils/CaptureFileManager/src/GLESFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/LegacyDXFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/StorageFile.h"
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
 
 #include "CaptureFiles.h"
+#include "GlesFrames.h"
 
 #include <benchmark/benchmark.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -38,21 +41,26 @@ uint64_t BytesReadByProcess()
     return 0;
 }
 
-// A folder of 1,000 frame files: Direct3D 11, other-version and Direct3D 12 in turn.
+// A folder of 1,000 frame files, the given files in turn (by default Direct3D 11, other-version and
+// Direct3D 12).
 class FrameFolder
 {
 public:
     FrameFolder()
+        : FrameFolder({ZovTest::DxFrameBytes(ZovTest::SampleDx11Frame()),
+                       ZovTest::DxFrameBytes(ZovTest::SampleLegacyDxFrame()),
+                       ZovTest::Dx12FrameBytes(ZovTest::SampleDx12Frame())})
+    {
+    }
+    explicit FrameFolder(const std::vector<ZovTest::Bytes>& files)
     {
         std::random_device random;
         m_path = std::filesystem::temp_directory_path() / ("zov-bench-frames-" + std::to_string(random()));
         std::filesystem::create_directories(m_path);
-        const ZovTest::Bytes files[] = {ZovTest::DxFrameBytes(ZovTest::SampleDx11Frame()),
-                                        ZovTest::DxFrameBytes(ZovTest::SampleLegacyDxFrame()),
-                                        ZovTest::Dx12FrameBytes(ZovTest::SampleDx12Frame())};
-        for (int i = 0; i < 1000; ++i)
+        for (size_t i = 0; i < 1000; ++i)
         {
-            ZovTest::WriteBytes(m_path.string(), "frame" + std::to_string(i) + ".zov_frame", files[i % 3]);
+            ZovTest::WriteBytes(m_path.string(), "frame" + std::to_string(i) + ".zov_frame",
+                                files[i % files.size()]);
         }
     }
     ~FrameFolder() { std::filesystem::remove_all(m_path); }
@@ -213,4 +221,61 @@ void BM_DxFrameParseStats(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DxFrameParseStats)->Unit(benchmark::kMicrosecond);
+
+double ListingMilliseconds(const std::string& folder, const gear_box::IOSLayer& os)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ListFolder(folder, os));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// 1,000 GL ES frames against 1,000 Direct3D 11 frames, listed in turn (the order alternates) through
+// every parser; the target is a ratio of at most 1.5.
+void BM_ListThousandGlesFramesAgainstDx11(benchmark::State& state)
+{
+    DXFrameStatParser::Instance();
+    LegacyDXFrameStatParser::Instance();
+    DX12FrameStatParser::Instance();
+    GLESFrameStatParser::Instance();
+    const FrameFolder gles({ZovTest::GlesFrameBytes(ZovTest::SampleGlesFrame())});
+    const FrameFolder dx11({ZovTest::DxFrameBytes(ZovTest::SampleDx11Frame())});
+    const gear_box::IOSLayer& os = *gear_box::GetOSLayer();
+    ListFolder(gles.Path(), os); // warm
+    ListFolder(dx11.Path(), os);
+    double glesTotal = 0;
+    double dxTotal = 0;
+    bool glesFirst = true;
+    for (auto _ : state)
+    {
+        if (glesFirst)
+        {
+            glesTotal += ListingMilliseconds(gles.Path(), os);
+            dxTotal += ListingMilliseconds(dx11.Path(), os);
+        }
+        else
+        {
+            dxTotal += ListingMilliseconds(dx11.Path(), os);
+            glesTotal += ListingMilliseconds(gles.Path(), os);
+        }
+        glesFirst = !glesFirst;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["gles_ms"] = glesTotal / iterations;
+    state.counters["dx11_ms"] = dxTotal / iterations;
+    state.counters["gles_to_dx11"] = glesTotal / dxTotal;
+}
+BENCHMARK(BM_ListThousandGlesFramesAgainstDx11)->Unit(benchmark::kMillisecond);
+
+void BM_GlesFrameParseStats(benchmark::State& state)
+{
+    const FrameFolder folder({ZovTest::GlesFrameBytes(ZovTest::SampleGlesFrame())});
+    const std::string path = folder.Path() + "/frame0.zov_frame";
+    for (auto _ : state)
+    {
+        FileStats stats;
+        benchmark::DoNotOptimize(
+            GLESFrameStatParser::Instance().ParseStats(stats, path, "", *gear_box::GetOSLayer()));
+    }
+}
+BENCHMARK(BM_GlesFrameParseStats)->Unit(benchmark::kMicrosecond);
 } // namespace
