@@ -1,8 +1,9 @@
 // oriscope-samples FOLDER: writes a capture of every format the storage reads into FOLDER (made when
-// missing): a Direct3D 11 frame, a Direct3D frame of an older version and a Direct3D 12 frame, each with
-// its metadata and thumbnail, plus a second Direct3D 11 frame without a thumbnail.
+// missing): a Direct3D 11 frame, a Direct3D frame of an older version, a Direct3D 12 frame and a GL ES
+// frame, each with its metadata and thumbnail, plus a second Direct3D 11 frame without a thumbnail.
 
 #include "CaptureFiles.h"
+#include "GlesFrames.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
         ZovTest::WriteDxFrame(folder, "Sample DX11.zov_frame"),
         ZovTest::WriteDx12Frame(folder, "Sample DX12.zov_frame"),
         ZovTest::WriteDxFrame(folder, "Sample DX10.zov_frame", ZovTest::SampleLegacyDxFrame()),
+        ZovTest::WriteGlesFrame(folder, "SampleGLES_2020_03_30__10_20_30.zov_frame"),
         ZovTest::WriteDxFrame(folder, "No thumbnail.zov_frame", plain),
     };
     const auto now = std::filesystem::file_time_type::clock::now();
