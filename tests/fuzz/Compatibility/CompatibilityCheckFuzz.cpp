@@ -20,11 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    const size_t frameSize = (data[0] | (data[1] << 8) | (data[2] << 16) | (size_t(data[3]) << 24)) % (size - 3);
+    const size_t frameSize =
+        (data[0] | (data[1] << 8) | (data[2] << 16) | (size_t(data[3]) << 24)) % (size - 3);
     const uint8_t* frameBlob = data + 4;
     GLFrameSpecificFeatures frame;
     GLFrameSpecificFeatures device;
-    if (!Decode(frame, frameBlob, frameBlob + frameSize) || !Decode(device, frameBlob + frameSize, data + size))
+    if (!Decode(frame, frameBlob, frameBlob + frameSize) ||
+        !Decode(device, frameBlob + frameSize, data + size))
         return 0;
     const std::shared_ptr<IFeatures> frameFeatures = frame.CreateFeatures();
     PublicGLFeatures deviceFeatures;

@@ -17,7 +17,8 @@ std::vector<uint8_t> Blob(const GLFrameSpecificFeatures& features)
     return blob;
 }
 
-void Write(const std::string& path, const GLFrameSpecificFeatures& frame, const GLFrameSpecificFeatures& device)
+void Write(const std::string& path, const GLFrameSpecificFeatures& frame,
+           const GLFrameSpecificFeatures& device)
 {
     const std::vector<uint8_t> frameBlob = Blob(frame);
     const std::vector<uint8_t> deviceBlob = Blob(device);
@@ -43,7 +44,8 @@ void Describe(GLFrameSpecificFeatures& features, int32_t kind, int32_t major, ui
     c.m_geometryInputComponents = static_cast<int32_t>(32 * scale);
     c.m_textureFormats = {0x1908, 0x8058 + scale};
     c.m_binaryFormats = {0x8740 + scale};
-    c.m_extensions = {"GL_QUORVEL_geometry_shader", "GL_ARB_compute_shader", "GL_EXT_x" + std::to_string(scale)};
+    c.m_extensions = {"GL_QUORVEL_geometry_shader", "GL_ARB_compute_shader",
+                      "GL_EXT_x" + std::to_string(scale)};
 }
 } // namespace
 

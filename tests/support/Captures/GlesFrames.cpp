@@ -47,7 +47,9 @@ Bytes GlesFrameBytes(const GlesFrame& frame)
     file.U32(frame.signature).U32(0);
     for (const GlesChunk& chunk : frame.chunks)
     {
-        file.U32(chunk.size.value_or(static_cast<uint32_t>(chunk.payload.size()))).U32(chunk.tag).Raw(chunk.payload);
+        file.U32(chunk.size.value_or(static_cast<uint32_t>(chunk.payload.size())))
+            .U32(chunk.tag)
+            .Raw(chunk.payload);
     }
     return file.Data();
 }

@@ -25,8 +25,8 @@ bool SupportsApi(const GLContextFeatures& frame, const GLContextFeatures& device
 
 // Calls report(frame, device) for one member when the frame's value is greater.
 template<typename T, typename Report>
-void CompareLimit(T GLContextFeatures::*member, const GLContextFeatures& frame, const GLContextFeatures& device,
-                  Report report)
+void CompareLimit(T GLContextFeatures::*member, const GLContextFeatures& frame,
+                  const GLContextFeatures& device, Report report)
 {
     if (frame.*member > device.*member)
         report(frame.*member, device.*member);
@@ -36,7 +36,13 @@ void CompareLimits(const GLContextFeatures& f, const GLContextFeatures& d, IComp
 {
     using C = GLContextFeatures;
     using H = ICompatibilityCheckHandler;
-    const auto to = [&h](auto operation) { return [&h, operation](auto a, auto b) { (h.*operation)(a, b); }; };
+    const auto to = [&h](auto operation)
+    {
+        return [&h, operation](auto a, auto b)
+        {
+            (h.*operation)(a, b);
+        };
+    };
     CompareLimit(&C::m_textureUnits, f, d, to(&H::OnTextureUnitsExceeded));
     CompareLimit(&C::m_vertexAttributes, f, d, to(&H::OnVertexAttributesExceeded));
     CompareLimit(&C::m_uniformVectors, f, d, to(&H::OnUniformVectorsExceeded));
@@ -49,7 +55,8 @@ void CompareLimits(const GLContextFeatures& f, const GLContextFeatures& d, IComp
     CompareLimit(&C::m_colorAttachments, f, d, to(&H::OnColorAttachmentsExceeded));
     CompareLimit(&C::m_arrayTextureLayers, f, d, to(&H::OnArrayTextureLayersExceeded));
     CompareLimit(&C::m_drawBuffers, f, d, to(&H::OnDrawBuffersExceeded));
-    CompareLimit(&C::m_transformFeedbackSeparateAttributes, f, d, to(&H::OnTransformFeedbackAttributesExceeded));
+    CompareLimit(&C::m_transformFeedbackSeparateAttributes, f, d,
+                 to(&H::OnTransformFeedbackAttributesExceeded));
     CompareLimit(&C::m_uniformBufferBindings, f, d, to(&H::OnUniformBufferBindingsExceeded));
     CompareLimit(&C::m_framebufferWidth, f, d, to(&H::OnFramebufferWidthExceeded));
     CompareLimit(&C::m_framebufferHeight, f, d, to(&H::OnFramebufferHeightExceeded));
@@ -111,7 +118,8 @@ void CompareShaderStageLimits(const GLContextFeatures& f, const GLContextFeature
                                                       &GLContextFeatures::m_geometryShaderInvocations};
         for (int32_t index = 0; index < 3; ++index)
         {
-            CompareLimit(limits[index], f, d, [&h, index](int32_t a, int32_t b)
+            CompareLimit(limits[index], f, d,
+                         [&h, index](int32_t a, int32_t b)
                          { h.OnGeometryLimitExceeded(a, b, static_cast<GeometryLimit>(index)); });
         }
     }
@@ -135,7 +143,8 @@ bool ReportsExtension(const std::string& name, const GLContextFeatures& d)
 }
 } // namespace
 
-void CompareGLFeatureSets(const GLFeatureSet& frame, const GLFeatureSet& device, ICompatibilityCheckHandler& handler)
+void CompareGLFeatureSets(const GLFeatureSet& frame, const GLFeatureSet& device,
+                          ICompatibilityCheckHandler& handler)
 {
     const GLContextFeatures& f = frame.m_features;
     const GLContextFeatures& d = device.m_features;

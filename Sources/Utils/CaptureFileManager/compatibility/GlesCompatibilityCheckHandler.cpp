@@ -99,7 +99,8 @@ void GlesCompatibilityCheckHandler::BeginFinding()
     m_result = false;
 }
 
-void GlesCompatibilityCheckHandler::WriteSentence(const wchar_t* sentence, std::initializer_list<int32_t> values)
+void GlesCompatibilityCheckHandler::WriteSentence(const wchar_t* sentence,
+                                                  std::initializer_list<int32_t> values)
 {
     BeginFinding();
     const int32_t* value = values.begin();
@@ -234,10 +235,10 @@ void GlesCompatibilityCheckHandler::OnUnsupportedApiVersion(int32_t major, int32
         return;
     m_apiFindingWritten = true;
     const bool es = m_api.kind != 0;
-    const wchar_t* sentence = es ? (byDevice ? L"OpenGL ES %i.%i is not supported by device."
-                                             : L"OpenGL ES %i.%i is not supported.")
-                                 : (byDevice ? L"OpenGL %i.%i is not supported by device."
-                                             : L"OpenGL %i.%i is not supported.");
+    const wchar_t* sentence =
+        es ? (byDevice ? L"OpenGL ES %i.%i is not supported by device."
+                       : L"OpenGL ES %i.%i is not supported.")
+           : (byDevice ? L"OpenGL %i.%i is not supported by device." : L"OpenGL %i.%i is not supported.");
     WriteSentence(sentence, {major, minor});
 }
 
@@ -248,7 +249,8 @@ void GlesCompatibilityCheckHandler::OnMultiContext()
 
 void GlesCompatibilityCheckHandler::OnRenderbufferSizeExceeded(uint32_t frame, uint32_t device)
 {
-    WriteSentence(L"Maximum render buffer size (%i) exceeds device limit (%i).", {Signed(frame), Signed(device)});
+    WriteSentence(L"Maximum render buffer size (%i) exceeds device limit (%i).",
+                  {Signed(frame), Signed(device)});
 }
 
 void GlesCompatibilityCheckHandler::OnColorAttachmentsExceeded(int32_t frame, int32_t device)
@@ -258,7 +260,8 @@ void GlesCompatibilityCheckHandler::OnColorAttachmentsExceeded(int32_t frame, in
 
 void GlesCompatibilityCheckHandler::OnArrayTextureLayersExceeded(int32_t frame, int32_t device)
 {
-    WriteSentence(L"Maximum number of layers in array texture (%i) exceeds device limit (%i).", {frame, device});
+    WriteSentence(L"Maximum number of layers in array texture (%i) exceeds device limit (%i).",
+                  {frame, device});
 }
 
 void GlesCompatibilityCheckHandler::OnDrawBuffersExceeded(int32_t frame, int32_t device)
@@ -301,8 +304,9 @@ void GlesCompatibilityCheckHandler::OnSampleMaskWordsExceeded(uint32_t frame, ui
 
 void GlesCompatibilityCheckHandler::OnVertexBindingOffsetExceeded(uint32_t frame, uint32_t device)
 {
-    WriteSentence(L"Maximum offset that may be added to a vertex binding offset (%i) exceeds device limit (%i).",
-                  {Signed(frame), Signed(device)});
+    WriteSentence(
+        L"Maximum offset that may be added to a vertex binding offset (%i) exceeds device limit (%i).",
+        {Signed(frame), Signed(device)});
 }
 
 void GlesCompatibilityCheckHandler::OnVertexAttributeStrideExceeded(int32_t frame, int32_t device)
@@ -310,7 +314,8 @@ void GlesCompatibilityCheckHandler::OnVertexAttributeStrideExceeded(int32_t fram
     WriteSentence(L"Maximum vertex attribute stride (%i) exceeds device limit (%i).", {frame, device});
 }
 
-void GlesCompatibilityCheckHandler::OnWorkGroupCountExceeded(const uint32_t (&frame)[3], const uint32_t (&device)[3])
+void GlesCompatibilityCheckHandler::OnWorkGroupCountExceeded(const uint32_t (&frame)[3],
+                                                             const uint32_t (&device)[3])
 {
     WriteSentence(L"Maximum number of work groups that may be dispatched by a single dispatch command "
                   L"(%i, %i, %i) exceeds device limit (%i, %i, %i).",
@@ -318,7 +323,8 @@ void GlesCompatibilityCheckHandler::OnWorkGroupCountExceeded(const uint32_t (&fr
                    Signed(device[2])});
 }
 
-void GlesCompatibilityCheckHandler::OnGeometryLimitExceeded(int32_t frame, int32_t device, GeometryLimit limit)
+void GlesCompatibilityCheckHandler::OnGeometryLimitExceeded(int32_t frame, int32_t device,
+                                                            GeometryLimit limit)
 {
     WriteSentence(GeometrySentence(limit), {frame, device});
 }

@@ -34,9 +34,15 @@ const FileStatParserList::LoadTimeRegistration s_registration(FileStatParserList
 
 // The checks of the parse are reported under the parse's name, whichever step finds them.
 #define ZOV_PARSE_CHECK(expression, text)                                                                    \
-    ((expression) ? true : (ReportParseCheck([] { static CallSiteFlag s_flag{0}; return &s_flag; }(),         \
-                                             __LINE__, text),                                                \
-                            false))
+    ((expression) ? true                                                                                     \
+                  : (ReportParseCheck(                                                                       \
+                         []                                                                                  \
+                         {                                                                                   \
+                             static CallSiteFlag s_flag{0};                                                  \
+                             return &s_flag;                                                                 \
+                         }(),                                                                                \
+                         __LINE__, text),                                                                    \
+                     false))
 
 void ReportParseCheck(CallSiteFlag* flag, int32_t line, const char* text)
 {

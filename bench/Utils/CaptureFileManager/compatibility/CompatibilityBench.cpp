@@ -33,10 +33,12 @@ void Fill(GLFeatureSet& set, uint32_t scale)
     c.m_apiMinor = 2;
     const auto s = static_cast<int32_t>(scale);
     c.m_textureUnits = c.m_vertexAttributes = c.m_uniformVectors = c.m_lights = 16 * scale;
-    c.m_renderbufferSize = c.m_uniformBufferBindings = c.m_sampleMaskWords = c.m_vertexBindingOffset = 64 * scale;
+    c.m_renderbufferSize = c.m_uniformBufferBindings = c.m_sampleMaskWords = c.m_vertexBindingOffset =
+        64 * scale;
     c.m_viewportWidth = c.m_viewportHeight = c.m_texture2DSize = c.m_texture3DSize = 2048 * s;
     c.m_drawBuffers = c.m_transformFeedbackSeparateAttributes = c.m_colorAttachments = 4 * s;
-    c.m_arrayTextureLayers = c.m_vertexAttributeStride = c.m_framebufferWidth = c.m_framebufferHeight = 512 * s;
+    c.m_arrayTextureLayers = c.m_vertexAttributeStride = c.m_framebufferWidth = c.m_framebufferHeight =
+        512 * s;
     c.m_framebufferSamples = 4 * s;
     c.m_workGroupCount[0] = c.m_workGroupCount[1] = c.m_workGroupCount[2] = 1000 * scale;
     c.m_geometryInputComponents = c.m_geometryOutputVertices = c.m_geometryShaderInvocations = 32 * s;

@@ -180,35 +180,36 @@ TEST(GLCompatibilityTest, EveryLimitInOrder)
                 set.m_contexts.emplace(id, GLContextFeatures(&set));
         });
     EXPECT_FALSE(result.compatible);
-    EXPECT_EQ(result.message,
-              "Multicontext frames are not supported.\n\n"
-              "Maximum number of texture units used in frame (32) exceeds device limit (16).\n\n"
-              "Maximum number of vertex attributes used in frame (17) exceeds device limit (0).\n\n"
-              "Maximum number of uniform vectors used in frame (257) exceeds device limit (0).\n\n"
-              "Maximum number of lights used in frame (9) exceeds device limit (0).\n\n"
-              "Biggest viewport used in frame ({1920 ,2160}) exceeds device limit ({1920 ,1080}).\n\n"
-              "Maximum 2D texture size (8192) exceeds device limit (4096).\n\n"
-              "Maximum 3D texture size (2049) exceeds device limit (0).\n\n"
-              "Maximum render buffer size (16384) exceeds device limit (0).\n\n"
-              "Maximum color attachments count (9) exceeds device limit (0).\n\n"
-              "Maximum number of layers in array texture (2049) exceeds device limit (0).\n\n"
-              "Maximum draw buffers count (9) exceeds device limit (0).\n\n"
-              "Maximum transform feedback separate attributes count (5) exceeds device limit (0).\n\n"
-              "Maximum uniform buffer bindings count (85) exceeds device limit (0).\n\n"
-              "Maximum frame buffer width (16385) exceeds device limit (0).\n\n"
-              "Maximum frame buffer height (16386) exceeds device limit (0).\n\n"
-              "Maximum samples in frame buffer (17) exceeds device limit (0).\n\n"
-              "Maximum number of sample mask words (2) exceeds device limit (0).\n\n"
-              "Maximum offset that may be added to a vertex binding offset (2048) exceeds device limit (0).\n\n"
-              "Maximum vertex attribute stride (4096) exceeds device limit (0).\n\n"
-              "Maximum number of work groups that may be dispatched by a single dispatch command "
-              "(65535, 65535, 65536) exceeds device limit (65535, 65535, 65535).\n\n"
-              "Non-power-of-two 2D texture(s) used in frame are not supported by device.\n\n"
-              "Non-power-of-two 3D texture(s) used in frame are not supported by device.\n\n"
-              "Maximum number of geometry input components (65) exceeds device limit (0).\n\n"
-              "Maximum number of geometry output vertices (257) exceeds device limit (0).\n\n"
-              "Maximum number of geometry shader invocations (33) exceeds device limit (0).\n\n"
-              "Maximum number of tessellation output components (129) exceeds device limit (0).");
+    EXPECT_EQ(
+        result.message,
+        "Multicontext frames are not supported.\n\n"
+        "Maximum number of texture units used in frame (32) exceeds device limit (16).\n\n"
+        "Maximum number of vertex attributes used in frame (17) exceeds device limit (0).\n\n"
+        "Maximum number of uniform vectors used in frame (257) exceeds device limit (0).\n\n"
+        "Maximum number of lights used in frame (9) exceeds device limit (0).\n\n"
+        "Biggest viewport used in frame ({1920 ,2160}) exceeds device limit ({1920 ,1080}).\n\n"
+        "Maximum 2D texture size (8192) exceeds device limit (4096).\n\n"
+        "Maximum 3D texture size (2049) exceeds device limit (0).\n\n"
+        "Maximum render buffer size (16384) exceeds device limit (0).\n\n"
+        "Maximum color attachments count (9) exceeds device limit (0).\n\n"
+        "Maximum number of layers in array texture (2049) exceeds device limit (0).\n\n"
+        "Maximum draw buffers count (9) exceeds device limit (0).\n\n"
+        "Maximum transform feedback separate attributes count (5) exceeds device limit (0).\n\n"
+        "Maximum uniform buffer bindings count (85) exceeds device limit (0).\n\n"
+        "Maximum frame buffer width (16385) exceeds device limit (0).\n\n"
+        "Maximum frame buffer height (16386) exceeds device limit (0).\n\n"
+        "Maximum samples in frame buffer (17) exceeds device limit (0).\n\n"
+        "Maximum number of sample mask words (2) exceeds device limit (0).\n\n"
+        "Maximum offset that may be added to a vertex binding offset (2048) exceeds device limit (0).\n\n"
+        "Maximum vertex attribute stride (4096) exceeds device limit (0).\n\n"
+        "Maximum number of work groups that may be dispatched by a single dispatch command "
+        "(65535, 65535, 65536) exceeds device limit (65535, 65535, 65535).\n\n"
+        "Non-power-of-two 2D texture(s) used in frame are not supported by device.\n\n"
+        "Non-power-of-two 3D texture(s) used in frame are not supported by device.\n\n"
+        "Maximum number of geometry input components (65) exceeds device limit (0).\n\n"
+        "Maximum number of geometry output vertices (257) exceeds device limit (0).\n\n"
+        "Maximum number of geometry shader invocations (33) exceeds device limit (0).\n\n"
+        "Maximum number of tessellation output components (129) exceeds device limit (0).");
 }
 
 TEST(GLCompatibilityTest, LimitCases)
@@ -227,8 +228,8 @@ TEST(GLCompatibilityTest, LimitCases)
          },
          "Maximum number of texture units used in frame (32) exceeds device limit (16).\n\n"
          "Maximum 2D texture size (8192) exceeds device limit (4096)."},
-        {"work groups within the device", [](GLContextFeatures& c, GLFeatureSet&) { c.m_workGroupCount[1] = 1; },
-         ""},
+        {"work groups within the device",
+         [](GLContextFeatures& c, GLFeatureSet&) { c.m_workGroupCount[1] = 1; }, ""},
         {"work groups beyond it, once",
          [](GLContextFeatures& c, GLFeatureSet&)
          {
@@ -236,20 +237,23 @@ TEST(GLCompatibilityTest, LimitCases)
              c.m_workGroupCount[1] = 70000;
              c.m_workGroupCount[2] = 1;
          },
-         "Maximum number of work groups that may be dispatched by a single dispatch command (65536, 70000, 1) "
+         "Maximum number of work groups that may be dispatched by a single dispatch command (65536, 70000, "
+         "1) "
          "exceeds device limit (65535, 65535, 65535)."},
         // Unsigned limits above 2^31 still print as the signed number.
         {"unsigned limit", [](GLContextFeatures& c, GLFeatureSet&) { c.m_textureUnits = 0x80000000u; },
          "Maximum number of texture units used in frame (-2147483648) exceeds device limit (16)."},
         // Signed limits: a negative frame value never exceeds.
         {"signed limit", [](GLContextFeatures& c, GLFeatureSet&) { c.m_texture2DSize = -1; }, ""},
-        {"two contexts are not several", [](GLContextFeatures&, GLFeatureSet& set)
+        {"two contexts are not several",
+         [](GLContextFeatures&, GLFeatureSet& set)
          {
              set.m_contexts.emplace(1, GLContextFeatures(&set));
              set.m_contexts.emplace(2, GLContextFeatures(&set));
          },
          ""},
-        {"geometry limits below major version 3", [](GLContextFeatures& c, GLFeatureSet&)
+        {"geometry limits below major version 3",
+         [](GLContextFeatures& c, GLFeatureSet&)
          {
              c.m_apiMajor = 2;
              c.m_geometryInputComponents = 64;
@@ -287,10 +291,11 @@ TEST(GLCompatibilityTest, FormatLists)
     GlesCompatibilityCheckHandler verbose(false);
     CompareGLFeatureSets(frame, bare, verbose);
     EXPECT_FALSE(verbose.GetResult());
-    EXPECT_EQ(verbose.GetResultText(), "    Frame uses texture format(s) not supported by device:\n        -GL_RGBA"
-                                       "\n        -GL_RGBA8\n        -0xabcdef\n    "
-                                       "Frame uses binary program format(s) not supported by device:"
-                                       "\n        -GL_PROGRAM_BINARY_ANGLE");
+    EXPECT_EQ(verbose.GetResultText(),
+              "    Frame uses texture format(s) not supported by device:\n        -GL_RGBA"
+              "\n        -GL_RGBA8\n        -0xabcdef\n    "
+              "Frame uses binary program format(s) not supported by device:"
+              "\n        -GL_PROGRAM_BINARY_ANGLE");
 }
 
 TEST(GLCompatibilityTest, Extensions)
@@ -312,13 +317,17 @@ TEST(GLCompatibilityTest, Extensions)
         std::function<void(GLContextFeatures&)> device;
         const char* message;
     } cases[] = {
-        {"renamed geometry extension, no device limit", needs({"GL_QUORVEL_geometry_shader"}), {},
+        {"renamed geometry extension, no device limit",
+         needs({"GL_QUORVEL_geometry_shader"}),
+         {},
          "Maximum number of tessellation output components (128) exceeds device limit (0).\n\n"
          "Frame uses OpenGL ES extension(s) not supported by device: GL_EXT_geometry_shader"},
         {"renamed geometry extension, device limit", needs({"GL_QUORVEL_geometry_shader"}),
          [](GLContextFeatures& d) { d.m_geometryInputComponents = 1; },
          "Maximum number of tessellation output components (128) exceeds device limit (0)."},
-        {"renamed tessellation extension", needs({"GL_QUORVEL_tessellation", "GL_B_ext", "GL_A_ext"}), {},
+        {"renamed tessellation extension",
+         needs({"GL_QUORVEL_tessellation", "GL_B_ext", "GL_A_ext"}),
+         {},
          "Maximum number of geometry input components (64) exceeds device limit (0).\n\n"
          "Frame uses OpenGL ES extension(s) not supported by device: GL_A_ext, GL_B_ext, "
          "GL_EXT_tessellation_shader"},
@@ -352,7 +361,8 @@ TEST(GLCompatibilityTest, FurtherExtensionNamesAreMissingToo)
     frame.m_features.m_furtherExtensions = {"GL_OES_texture_3D", "GL_Z_further"};
     GlesCompatibilityCheckHandler handler(true);
     CompareGLFeatureSets(frame, device, handler);
-    EXPECT_EQ(handler.GetResultText(), "Frame uses OpenGL ES extension(s) not supported by device: GL_Z_further");
+    EXPECT_EQ(handler.GetResultText(),
+              "Frame uses OpenGL ES extension(s) not supported by device: GL_Z_further");
 }
 
 TEST(GlesCompatibilityCheckHandlerTest, ApiTextsAndLayouts)

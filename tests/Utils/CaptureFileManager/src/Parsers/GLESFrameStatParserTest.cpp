@@ -1,7 +1,7 @@
 // The GL / GL ES frame parser without the playback library (none is on this test's library path).
+#include "Utils/CaptureFileManager/src/GLESFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/CaptureKind.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
-#include "Utils/CaptureFileManager/src/GLESFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
 #include "Utils/CaptureFileManager/src/StorageFile.h"
@@ -118,8 +118,7 @@ TEST(GlesFrameStatsTest, SizesAndCodes)
         {"resolution payload past the end", Frame({Chunk(kGlesResolutionTag, Bytes(4, '\x01'), 8)}),
          StorageError::Truncated},
         {"stray bytes after the end tag", good + "xyz", StorageError::Ok},
-        {"stray chunk data after the end tag", end + Bytes("\x40\0\0\0\x34\x12\0\0", 8),
-         StorageError::Ok},
+        {"stray chunk data after the end tag", end + Bytes("\x40\0\0\0\x34\x12\0\0", 8), StorageError::Ok},
     };
     for (const auto& c : cases)
     {
@@ -146,7 +145,8 @@ TEST(GlesFrameStatsTest, LogsTheRefusedPositions)
         {"half a chunk header",
          Bytes("\xDD\xCC\xBB\xAA\0\0\0\0\0\0\0\0", 12),
          {"pos <= m_Impl.m_size: ", "bSetPos: "}},
-        {"system information past the end", Frame({Chunk(kGlesSystemInfoTag, "abc", 4)}),
+        {"system information past the end",
+         Frame({Chunk(kGlesSystemInfoTag, "abc", 4)}),
          {"bytesread == header[0]: "}},
         // The system-information walk ends quietly; only the chunk walk reports.
         {"payload past the end", Frame({Chunk(0x1234, "abc", 4)}), {"pos <= m_Impl.m_size: ", "bSetPos: "}},
@@ -180,9 +180,9 @@ TEST(GlesFrameStatsTest, ChunkOrder)
     EXPECT_EQ(stats.thumbnailWidth, 0);
 
     FileStats second;
-    ASSERT_EQ(Parse(Frame({GlesResolutionChunk(640, 480), GlesResolutionChunk(800, 600), GlesEndChunk()}),
-                    second),
-              StorageError::Ok);
+    ASSERT_EQ(
+        Parse(Frame({GlesResolutionChunk(640, 480), GlesResolutionChunk(800, 600), GlesEndChunk()}), second),
+        StorageError::Ok);
     EXPECT_EQ(second.width, 800);
     EXPECT_EQ(second.height, 600);
 
@@ -270,9 +270,9 @@ TEST(GlesFrameStatsTest, PixelConversion)
     {
         const Bytes rows = c.pixel + Bytes(c.pixel.size(), '\xEE');
         FileStats stats;
-        ASSERT_EQ(Parse(Frame({GlesThumbnailChunk(TgaImage(2, 1, c.bitsPerPixel, rows)), GlesEndChunk()}),
-                        stats),
-                  StorageError::Ok)
+        ASSERT_EQ(
+            Parse(Frame({GlesThumbnailChunk(TgaImage(2, 1, c.bitsPerPixel, rows)), GlesEndChunk()}), stats),
+            StorageError::Ok)
             << int(c.bitsPerPixel);
         EXPECT_EQ(ThumbnailPixel(stats, 0, 0), c.expected) << int(c.bitsPerPixel);
     }
@@ -287,7 +287,8 @@ TEST(GlesFrameStatsTest, ThumbnailsThatDoNotFitTheirChunk)
         Bytes bytes;
     } cases[] = {
         // The pixels would run into the end tag's chunk.
-        {"pixels past the chunk", Frame({Chunk(kGlesThumbnailTag, tga.substr(0, tga.size() - 1)), GlesEndChunk()})},
+        {"pixels past the chunk",
+         Frame({Chunk(kGlesThumbnailTag, tga.substr(0, tga.size() - 1)), GlesEndChunk()})},
         {"header past the chunk", Frame({Chunk(kGlesThumbnailTag, tga.substr(0, 17)), GlesEndChunk(),
                                          Chunk(0x1234, Bytes(64, '\x05'))})},
         {"zero width", Frame({GlesThumbnailChunk(TgaImage(0, 8, 32, Bytes())), GlesEndChunk()})},
