@@ -11,6 +11,7 @@
 #include "Utils/Utils/MemMap.h"
 #include "Utils/Utils/Utf.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,24 +33,17 @@ const FileStatParserList::LoadTimeRegistration s_registration(FileStatParserList
                                                               []() -> const FileStatParser&
                                                               { return GLESFrameStatParser::Instance(); });
 
-// The checks of the parse are reported under the parse's name, whichever step finds them.
-#define ZOV_PARSE_CHECK(expression, text)                                                                    \
-    ((expression) ? true                                                                                     \
-                  : (ReportParseCheck(                                                                       \
-                         []                                                                                  \
-                         {                                                                                   \
-                             static CallSiteFlag s_flag{0};                                                  \
-                             return &s_flag;                                                                 \
-                         }(),                                                                                \
-                         __LINE__, text),                                                                    \
-                     false))
-
-void ReportParseCheck(CallSiteFlag* flag, int32_t line, const char* text)
+// The checks of the parse are reported under the parse's name, whichever step finds them; they share one
+// call-site flag, as the log lines of one source file do.
+bool Checked(bool ok, int32_t line, const char* text)
 {
-    LogDetail::ReportFailedCheck(flag, kParseStats, __FILE__, line, text);
+    static CallSiteFlag s_flag{0};
+    if (!ok)
+        LogDetail::ReportFailedCheck(&s_flag, kParseStats, __FILE__, line, text);
+    return ok;
 }
 
-// The chunk header at the cursor and where its payload ends (it may lie past the end of the file).
+// A chunk header and where its payload ends (which may lie past the end of the file).
 struct ChunkHeader
 {
     uint32_t size = 0;
@@ -120,11 +114,10 @@ uint32_t ReadSystemInfo(FileStats& stats, MemMap& map)
         {
             // Checked before anything is allocated: the size is the file's word.
             const uint64_t bytesread = std::min<uint64_t>(header.size, BytesLeft(map));
-            if (!ZOV_PARSE_CHECK(bytesread == header.size, "bytesread == header[0]"))
+            if (!Checked(bytesread == header.size, __LINE__, "bytesread == header[0]"))
                 return StorageError::BadHeader;
-            std::string text(reinterpret_cast<const char*>(map.GetCurPos()), header.size);
-            stats.systemInfo = text;
-            static_cast<void>(SystemInfoText(stats, text));
+            stats.systemInfo.assign(reinterpret_cast<const char*>(map.GetCurPos()), header.size);
+            static_cast<void>(SystemInfoText(stats, stats.systemInfo));
             return StorageError::Ok;
         }
         if (header.end > map.GetSize())
@@ -177,7 +170,7 @@ uint32_t WalkChunks(FileStats& stats, MemMap& map)
     {
         const uint64_t h = Position(map);
         const bool bSetPos = SetPos(map, h + kChunkHeaderSize);
-        if (!ZOV_PARSE_CHECK(bSetPos, "bSetPos"))
+        if (!Checked(bSetPos, __LINE__, "bSetPos"))
             return StorageError::Truncated;
         const ChunkHeader header = HeaderAt(map, h);
         if (header.tag == kEndTag)
@@ -185,13 +178,13 @@ uint32_t WalkChunks(FileStats& stats, MemMap& map)
 
         if (header.tag == kThumbnailTag)
         {
-            const bool bSetPos = SetPos(map, header.payload + kTgaHeaderSize);
-            if (!ZOV_PARSE_CHECK(bSetPos, "bSetPos"))
+            const bool bSetPosTga = SetPos(map, header.payload + kTgaHeaderSize);
+            if (!Checked(bSetPosTga, __LINE__, "bSetPos"))
                 return StorageError::BadHeader;
         }
         // A payload that overruns the file cannot be skipped: what follows would be read as headers.
         const bool bSetPosEnd = SetPos(map, header.end);
-        if (!ZOV_PARSE_CHECK(bSetPosEnd, "bSetPos"))
+        if (!Checked(bSetPosEnd, __LINE__, "bSetPos"))
             return StorageError::Truncated;
         if (header.tag == kThumbnailTag)
             ReadThumbnail(stats, map, header);
@@ -272,7 +265,7 @@ uint32_t GLESFrameStatParser::ParseStats(FileStats& stats, const std::string& pa
     if (!os.IsFile(path.c_str()) || !map.Open(OS_UTILS::Utf8ToWide(path)))
         return StorageError::OpenFailed;
     const bool bSetPos = SetPos(map, kFileHeaderSize);
-    if (!ZOV_PARSE_CHECK(bSetPos, "bSetPos"))
+    if (!Checked(bSetPos, __LINE__, "bSetPos"))
         return StorageError::BadHeader;
     stats.device.clear();
     stats.application = ApplicationName(os.FileNamePart(path.c_str()));
