@@ -37,7 +37,7 @@ endforeach()
 
 # Everything a host links, in one target: the settings base class, the shared logger, the storage
 # interfaces a host implements (a progress or a transport) and the Qt modules of the dialog.
-set(ZOV_HOST_LIBRARIES BasePresenters CaptureFilesStorage ZovLogging ZovUtils ZovThreads)
+set(ZOV_HOST_LIBRARIES BasePresenters CaptureFilesStorage CaptureFilesCompatibility ZovLogging ZovUtils ZovThreads)
 add_library(OriscopeHost INTERFACE)
 add_library(Oriscope::Host ALIAS OriscopeHost)
 set_target_properties(OriscopeHost PROPERTIES EXPORT_NAME Host)
