@@ -73,20 +73,86 @@ QString IconImageProvider::SetImage(const QString& id, ImageData image)
         return {};
     {
         std::lock_guard<std::mutex> lock(m_images_mutex);
-        m_images[id] = std::move(image);
+        HeldImage& held = m_images[id];
+        m_held_bytes -= held.image.pixels.size();
+        m_held_bytes += image.pixels.size();
+        held.image = std::move(image);
+        held.last_use = ++m_use_counter;
+        m_let_go_ids.remove(id);
+        KeepWithinBudget(id);
     }
     return m_uri_prefix + id;
+}
+
+void IconImageProvider::RemoveImage(const QString& id)
+{
+    ImageData removed; // released outside the lock
+    std::lock_guard<std::mutex> lock(m_images_mutex);
+    m_let_go_ids.remove(id);
+    const auto found = m_images.find(id);
+    if (found == m_images.end())
+        return;
+    m_held_bytes -= found->image.pixels.size();
+    removed = std::move(found->image);
+    m_images.erase(found);
+}
+
+ImageData IconImageProvider::GetImage(const QString& id)
+{
+    std::lock_guard<std::mutex> lock(m_images_mutex);
+    const auto found = m_images.constFind(id);
+    return found == m_images.constEnd() ? ImageData() : found->image;
+}
+
+void IconImageProvider::SetBudget(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_images_mutex);
+    m_budget_bytes = bytes;
+    KeepWithinBudget(QString());
+}
+
+size_t IconImageProvider::GetHeldBytes()
+{
+    std::lock_guard<std::mutex> lock(m_images_mutex);
+    return m_held_bytes;
+}
+
+// Lets go of the least recently used images until the held bytes fit the budget, never of kept_id. The
+// budget holds a few hundred thumbnails, so a scan for the oldest is cheaper than an ordered index.
+void IconImageProvider::KeepWithinBudget(const QString& kept_id)
+{
+    while (m_budget_bytes != 0 && m_held_bytes > m_budget_bytes)
+    {
+        auto oldest = m_images.end();
+        for (auto it = m_images.begin(); it != m_images.end(); ++it)
+        {
+            if (it.key() != kept_id && (oldest == m_images.end() || it->last_use < oldest->last_use))
+                oldest = it;
+        }
+        if (oldest == m_images.end())
+            return;
+        m_held_bytes -= oldest->image.pixels.size();
+        m_let_go_ids.insert(oldest.key());
+        m_images.erase(oldest);
+    }
 }
 
 QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& /*requestedSize*/)
 {
     ImageData image;
     {
-        std::lock_guard<std::mutex> lock(m_images_mutex);
-        const auto found = m_images.constFind(id);
-        if (found == m_images.constEnd())
+        std::unique_lock<std::mutex> lock(m_images_mutex);
+        const auto found = m_images.find(id);
+        if (found == m_images.end())
+        {
+            const bool was_let_go = m_let_go_ids.remove(id);
+            lock.unlock();
+            if (was_let_go)
+                emit m_notifier.imageWanted(id);
             return {};
-        image = found.value();
+        }
+        found->last_use = ++m_use_counter;
+        image = found->image;
     }
     // The served image points into the stored buffer and keeps its own share of it, so it stays valid after
     // the entry is replaced or the provider is gone.

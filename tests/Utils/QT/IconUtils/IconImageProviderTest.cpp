@@ -229,3 +229,55 @@ TEST(IconImageProvider, RequestsFromAnotherThreadWhileStoring)
     reader.join();
     EXPECT_GT(served.load(), 0);
 }
+
+TEST(IconImageProvider, ABudgetHoldsTheImagesUsedMostRecentlyAndAnnouncesOnceALetGoImageIsWanted)
+{
+    Registered registered;
+    IconImageProvider& provider = *registered.provider;
+    QStringList wanted;
+    QObject::connect(&provider.GetNotifier(), &ZOV::IconImageNotifier::imageWanted,
+                     [&](const QString& id) { wanted.append(id); });
+    constexpr size_t kImageBytes = 4 * 2 * 4;
+    provider.SetBudget(2 * kImageBytes);
+    provider.SetImage("a", MakeImage(4, 2, 0xFF0000AA));
+    provider.SetImage("b", MakeImage(4, 2, 0xFF0000BB));
+    QSize size;
+    ASSERT_FALSE(provider.requestImage("a", &size, QSize()).isNull()); // a is now used after b
+    provider.SetImage("c", MakeImage(4, 2, 0xFF0000CC));
+    EXPECT_EQ(provider.GetHeldBytes(), 2 * kImageBytes);
+    EXPECT_FALSE(provider.GetImage("a").pixels.begin == nullptr);
+    EXPECT_TRUE(provider.GetImage("b").pixels.begin == nullptr);
+
+    EXPECT_TRUE(provider.requestImage("b", &size, QSize()).isNull());
+    EXPECT_TRUE(provider.requestImage("b", &size, QSize()).isNull());
+    EXPECT_TRUE(provider.requestImage("never", &size, QSize()).isNull());
+    EXPECT_EQ(wanted, QStringList{"b"});
+
+    // Storing it again holds it; the image stored last is held whatever the budget.
+    provider.SetImage("b", MakeImage(4, 2, 0xFF0000BB));
+    EXPECT_EQ(FirstPixel(provider.requestImage("b", &size, QSize())), 0xFF0000BBu);
+    provider.SetImage("big", MakeImage(8, 8, 0xFF00000F));
+    EXPECT_EQ(provider.GetHeldBytes(), size_t{8 * 8 * 4});
+    provider.RemoveImage("big");
+    EXPECT_EQ(provider.GetHeldBytes(), 0u);
+    EXPECT_TRUE(provider.requestImage("big", &size, QSize()).isNull());
+    EXPECT_EQ(wanted, QStringList{"b"}); // a removed image is not wanted back
+}
+
+TEST(IconImageProvider, WithoutABudgetEveryImageIsHeldAndReplacingCountsOnce)
+{
+    Registered registered;
+    IconImageProvider& provider = *registered.provider;
+    for (int i = 0; i < 100; ++i)
+        provider.SetImage(QString::number(i), MakeImage(4, 2, 0xFF000000u + i));
+    provider.SetImage("7", MakeImage(2, 2, 0xFF000007));
+    EXPECT_EQ(provider.GetHeldBytes(), size_t{99 * 32 + 16});
+    QSize size;
+    EXPECT_FALSE(provider.requestImage("0", &size, QSize()).isNull());
+    // A budget set later lets go of the oldest at once: "0" was served last, "7" stored last.
+    provider.SetBudget(64);
+    EXPECT_EQ(provider.GetHeldBytes(), 48u);
+    EXPECT_NE(provider.GetImage("0").pixels.begin, nullptr);
+    EXPECT_NE(provider.GetImage("7").pixels.begin, nullptr);
+    EXPECT_EQ(provider.GetImage("99").pixels.begin, nullptr);
+}
