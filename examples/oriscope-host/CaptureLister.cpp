@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -110,8 +111,8 @@ void CaptureLister::Print(std::FILE* out)
         if (p_file == nullptr || p_folder == nullptr || !sp_info)
             continue;
         const CaptureFilesStorage::FileStats& stats = sp_info->GetStats();
-        const bool has_thumbnail =
-            stats.thumbnailBegin != nullptr && stats.thumbnailBegin < stats.thumbnailEnd;
+        // The provider holds the pixels; the stats keep the thumbnail's size.
+        const bool has_thumbnail = !p_file->property("imageSource").toUrl().isEmpty();
         const QString thumbnail =
             has_thumbnail ? QStringLiteral("%1x%2").arg(stats.thumbnailWidth).arg(stats.thumbnailHeight)
                           : QStringLiteral("-");

@@ -2,6 +2,7 @@
 
 #include "Utils/Logging/Log.h"
 #include "Utils/QT/BasePresenters/BaseSettings.h"
+#include "Utils/QT/IconUtils/IconImageProvider.h"
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
 
@@ -333,11 +334,32 @@ void FileListPresenter::Initialize(const std::shared_ptr<IFileOpener>& file_open
                                    IconImageProvider* p_icon_provider, IFileErrorHandler* p_error_handler,
                                    BaseSettings* p_settings)
 {
+    if (p_icon_provider != GetIconProvider())
+    {
+        disconnect(m_image_wanted_connection);
+        if (p_icon_provider != nullptr)
+            m_image_wanted_connection =
+                connect(&p_icon_provider->GetNotifier(), &IconImageNotifier::imageWanted, this,
+                        &FileListPresenter::OnImageWanted, Qt::QueuedConnection);
+    }
     FileListBase::Initialize(file_opener, p_icon_provider, p_error_handler, p_settings);
     // Captures of a listing under way are not all known yet: their pins wait for its end.
     const bool is_listing = m_p_directory != nullptr && m_p_directory->IsListing() && origCount() > 0;
     if (p_settings != nullptr && !m_is_settings_restored && !is_listing)
         RestoreSettings();
+}
+
+void FileListPresenter::OnImageWanted(const QString& id)
+{
+    for (int orig_index = 0; orig_index < origCount(); ++orig_index)
+    {
+        const std::shared_ptr<FilePresenter> sp_file = GetOrigFile(orig_index);
+        if (sp_file && sp_file->GetImageId() == id)
+        {
+            sp_file->RebuildThumbnail();
+            return;
+        }
+    }
 }
 
 std::shared_ptr<IFileInfo> FileListPresenter::GetSelectedFile()

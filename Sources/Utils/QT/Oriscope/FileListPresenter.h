@@ -74,6 +74,9 @@ public:
     void UpdateCanOpenFile() override;
     bool SetLoading(bool loading) override;
 
+    // The icon provider let go of a thumbnail that a view now asks for.
+    void OnImageWanted(const QString& id);
+
     // QML properties
     bool isLoading() const { return IsLoading(); }
     int selectedIndex() const { return GetCurrentIndex(GetSelectedOrigIndex()); }
@@ -93,5 +96,6 @@ private:
     DirectoryPresenter* const m_p_directory;
     std::vector<std::shared_ptr<FilePresenter>> m_pending_files;
     bool m_is_settings_restored = false;
+    QMetaObject::Connection m_image_wanted_connection;
 };
 } // namespace ZOV

@@ -370,30 +370,83 @@ void FilePresenter::UpdateMetadata()
 
 // The thumbnail is keyed by the pinned key, unique per capture across folders and targets, and the URL
 // carries it percent-encoded so that "#", "?" and "%" in names survive. The engine hands a provider the
-// URL's path in its pretty-decoded form, so the image is stored under exactly that text.
+// URL's path in its pretty-decoded form, so the image is stored under exactly that text. A picture after
+// the first adds its generation as the URL's query (part of the id): a view bound to imageSource loads it,
+// and Qt's image cache cannot serve the old pixels under the new URL.
 void FilePresenter::UpdateThumbnail()
 {
+    ImageData image;
+    image.width = m_stats.thumbnailWidth;
+    image.height = m_stats.thumbnailHeight;
+    image.pixels.owner = m_stats.thumbnail;
+    image.pixels.begin = m_stats.thumbnailBegin;
+    image.pixels.end = m_stats.thumbnailEnd;
+    StoreThumbnail(image);
+}
+
+void FilePresenter::StoreThumbnail(const ImageData& image)
+{
     IconImageProvider* p_provider = m_p_file_list != nullptr ? m_p_file_list->GetIconProvider() : nullptr;
-    const bool has_pixels =
-        m_stats.thumbnailBegin != nullptr && m_stats.thumbnailBegin < m_stats.thumbnailEnd;
-    if (p_provider != nullptr && has_pixels)
+    if (p_provider != nullptr && !m_image_id.isEmpty())
+        p_provider->RemoveImage(m_image_id);
+    m_image_id.clear();
+    m_image_source = QUrl();
+    if (p_provider == nullptr || !image.pixels)
+        return;
+    ++m_thumbnail_generation;
+    QString location =
+        QStringLiteral("image://ICN/") +
+        QString::fromLatin1(QUrl::toPercentEncoding(GetPinnedKey() + QStringLiteral("_thumb")));
+    if (m_thumbnail_generation > 1)
+        location += QLatin1Char('?') + QString::number(m_thumbnail_generation);
+    const QUrl url(location);
+    const QString id = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+    if (p_provider->SetImage(id, image).isEmpty())
+        return;
+    m_image_source = url;
+    m_image_id = id;
+}
+
+// Once the provider holds the pixels (and the host heard of them), the stats keep only the thumbnail's
+// size: the provider's budget decides which pixels stay in memory.
+void FilePresenter::ReleaseThumbnailPixels()
+{
+    if (m_stats.thumbnailBegin != nullptr && m_stats.thumbnailBegin < m_stats.thumbnailEnd && IsRemote())
     {
-        const QUrl url(QStringLiteral("image://ICN/") + QString::fromLatin1(QUrl::toPercentEncoding(
-                                                            GetPinnedKey() + QStringLiteral("_thumb"))));
-        const QString id = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+        const auto size = static_cast<int>(m_stats.thumbnailEnd - m_stats.thumbnailBegin);
+        m_compact_thumbnail = qCompress(m_stats.thumbnailBegin, size, 1);
+    }
+    m_stats.thumbnail.reset();
+    m_stats.thumbnailBegin = nullptr;
+    m_stats.thumbnailEnd = nullptr;
+}
+
+void FilePresenter::RebuildThumbnail()
+{
+    if (!m_compact_thumbnail.isEmpty())
+    {
+        auto sp_pixels = std::make_shared<QByteArray>(qUncompress(m_compact_thumbnail));
         ImageData image;
         image.width = m_stats.thumbnailWidth;
         image.height = m_stats.thumbnailHeight;
-        image.pixels.owner = m_stats.thumbnail;
-        image.pixels.begin = m_stats.thumbnailBegin;
-        image.pixels.end = m_stats.thumbnailEnd;
-        if (!p_provider->SetImage(id, image).isEmpty())
-        {
-            m_image_source = url;
-            return;
-        }
+        image.pixels.begin = reinterpret_cast<const unsigned char*>(sp_pixels->constData());
+        image.pixels.end = image.pixels.begin + sp_pixels->size();
+        image.pixels.owner = std::move(sp_pixels);
+        StoreThumbnail(image);
+        emit fileStatsChanged();
+        return;
     }
-    m_image_source = QUrl();
+    if (m_p_file == nullptr || m_is_thumbnail_reloading)
+        return;
+    m_is_thumbnail_reloading = true;
+    LoadStats();
+}
+
+bool FilePresenter::IsRemote() const
+{
+    const DirectoryPresenter* p_directory =
+        m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
+    return p_directory != nullptr && p_directory->IsRemote();
 }
 
 void FilePresenter::UpdateFormat()
@@ -497,19 +550,23 @@ void FilePresenter::RenameFile(QString new_name)
 void FilePresenter::OnStatsLoaded(const CaptureFilesStorage::FileStats& stats)
 {
     m_is_stats_loaded = true;
+    m_is_thumbnail_reloading = false;
     UpdateFormat();
     m_stats = stats;
+    m_compact_thumbnail.clear();
     UpdateFormattedApiName();
     UpdateCanOpenFile();
     UpdateThumbnail();
     if (!Emit(&IFileInfoCallback::OnStatsLoaded, static_cast<const CaptureFilesStorage::FileStats&>(m_stats)))
         return;
+    ReleaseThumbnailPixels();
     UpdateMetadata();
     emit fileStatsChanged();
 }
 
 void FilePresenter::OnError(uint32_t code)
 {
+    m_is_thumbnail_reloading = false;
     if (m_format != Unknown)
     {
         m_format = Unknown;
@@ -527,7 +584,14 @@ void FilePresenter::OnError(uint32_t code)
 void FilePresenter::OnRenamed()
 {
     MovePin();
-    UpdateThumbnail();
+    // The pixels move to the new name's id; those the provider let go of are built again.
+    if (!m_image_id.isEmpty())
+    {
+        IconImageProvider* p_provider = m_p_file_list->GetIconProvider();
+        StoreThumbnail(p_provider != nullptr ? p_provider->GetImage(m_image_id) : ImageData());
+        if (m_image_id.isEmpty())
+            RebuildThumbnail();
+    }
     UpdateMetadata();
     emit fileStatsChanged();
     DirectoryPresenter* p_directory = m_p_file_list != nullptr ? m_p_file_list->GetDirectory() : nullptr;
@@ -555,6 +619,7 @@ void FilePresenter::OnChanged()
 
 void FilePresenter::OnRemoved()
 {
+    StoreThumbnail(ImageData());
     ForgetFile();
     if (m_p_file_list != nullptr)
         m_p_file_list->RemoveFile(this);

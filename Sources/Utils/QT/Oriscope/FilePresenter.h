@@ -21,6 +21,7 @@
 #include "Utils/QT/BasePresenters/BaseProgressPresenter.h"
 #include "Utils/QT/Oriscope/IFileInfo.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -33,6 +34,7 @@
 namespace ZOV
 {
 class FileListPresenter;
+struct ImageData;
 
 // One row of a capture's metadata. Only the name row is editable; it asks for a rename instead of changing.
 class FileMetadataRecord : public BaseListItem
@@ -193,6 +195,11 @@ public:
     std::shared_ptr<BaseListModel> GetMetadata();
     void SetPinned(bool pinned, bool refresh_list);
     void SetMarkedForDelete(bool marked);
+    // The id the thumbnail is stored under in the icon provider; empty without one.
+    const QString& GetImageId() const { return m_image_id; }
+    // The provider let go of the thumbnail and a view asked for it: built again from the compact copy of a
+    // remote capture, or by reading the local capture's metadata again (once until it arrives).
+    void RebuildThumbnail();
     // Whether a copy or an open of this capture is under way.
     bool IsRequestRunning() const { return m_p_copy_request != nullptr || m_p_open_request != nullptr; }
 
@@ -265,6 +272,9 @@ private:
     BaseListModel::Items BuildMetadataRecords();
     void UpdateMetadata();
     void UpdateThumbnail();
+    void StoreThumbnail(const ImageData& image);
+    void ReleaseThumbnailPixels();
+    bool IsRemote() const;
     void UpdateFormat();
     void UpdateFormattedApiName();
     void OpenWithFileOpener();
@@ -287,6 +297,12 @@ private:
     RequestSource* m_p_open_source = nullptr;
     FileListPresenter* const m_p_file_list;
     QUrl m_image_source;
+    // Every stored picture gets a URL of its own, so that views load it even when the id is the same.
+    uint32_t m_thumbnail_generation = 0;
+    QString m_image_id;
+    // A remote capture's thumbnail pixels, compressed: reading them again would cross the wire.
+    QByteArray m_compact_thumbnail;
+    bool m_is_thumbnail_reloading = false;
     bool m_is_new = false;
     bool m_is_pinned = false;
     bool m_is_stats_loaded = false;

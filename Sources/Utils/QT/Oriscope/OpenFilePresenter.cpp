@@ -39,6 +39,7 @@ OpenFilePresenter::OpenFilePresenter(QObject* parent)
       m_sp_vigilo_config(std::make_unique<Vigilo::Config>(ConfigFileName)),
       m_up_critical_section(std::make_unique<CCriticalSection>(1000))
 {
+    m_up_own_image_provider->SetBudget(ThumbnailBudgetBytes);
     qRegisterMetaType<TransportPtr>("ZOV::IOpenFilePresenter::TransportPtr");
     QObject::connect(this, SIGNAL(fileStorageChanged(TransportPtr)), this,
                      SLOT(OnFileStorageChanged(TransportPtr)), Qt::AutoConnection);

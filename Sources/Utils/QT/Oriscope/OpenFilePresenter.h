@@ -50,6 +50,9 @@ public:
     static constexpr const char* ConfigFileName = "VigiloConfig.json";
     // The id of the thumbnail provider in the engine.
     static constexpr const char* ImageProviderId = "ICN";
+    // The thumbnail pixels the provider holds at most: those shown or stored most recently. The others are
+    // built again when a view asks for them.
+    static constexpr size_t ThumbnailBudgetBytes = size_t{64} << 20;
     // Lock wait of one configuration read: the update loop reads under the critical section, which the GUI
     // thread also takes, so it must not wait for the file lock as long as other readers do.
     static constexpr uint32_t ConfigLockTimeout = 0;

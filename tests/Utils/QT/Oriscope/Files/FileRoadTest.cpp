@@ -1,6 +1,7 @@
 // Captures on disk, listed through the directory list with real storage stacks: thumbnails, metadata, the
 // open road of a local and of a remote capture, rename and delete.
 #include "CaptureFiles.h"
+#include "CaptureImages.h"
 #include "DialogHost.h"
 #include "FakeFile.h"
 #include "LoopbackTransport.h"
@@ -13,11 +14,14 @@
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +76,33 @@ protected:
                 return true;
             }));
         return sp_directory;
+    }
+
+    static QString ImageId(const QUrl& source)
+    {
+        return source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
+    }
+
+    // A deep copy of the pixels the provider serves for the capture's thumbnail; null when it holds none.
+    QImage Served(const FilePresenter& file)
+    {
+        QSize size;
+        return m_p_provider->requestImage(ImageId(file.imageSource()), &size, QSize()).copy();
+    }
+
+    // Lets go of every capture's thumbnail, as a full budget would: a tiny budget, then a picture of
+    // another owner stored last.
+    void LetGoOfAllThumbnails()
+    {
+        m_p_provider->SetBudget(1);
+        auto sp_pixels = std::make_shared<std::vector<uint32_t>>(1, 0u);
+        ZOV::ImageData other;
+        other.width = 1;
+        other.height = 1;
+        other.pixels.begin = reinterpret_cast<const unsigned char*>(sp_pixels->data());
+        other.pixels.end = other.pixels.begin + 4;
+        other.pixels.owner = sp_pixels;
+        m_p_provider->SetImage(QStringLiteral("other"), other);
     }
 
     QQmlEngine m_engine;
@@ -166,6 +197,64 @@ TEST_F(FileRoadTest, RenamedOnDiskAndDeletedOnlyWhenMarked)
     EXPECT_TRUE(m_opener->Opens().empty());
 }
 
+TEST_F(FileRoadTest, AThumbnailLetGoIsReadAgainWhenWantedAndIsBitForBitTheFirst)
+{
+    const std::string folder = ZovTest::MakeCaptureFolder(m_dir / "caps", {"a.zov_frame"});
+    auto sp_directory = AddListed(folder, 1);
+    ASSERT_NE(sp_directory, nullptr);
+    std::shared_ptr<FilePresenter> sp_file = sp_directory->GetFileList().GetFile(0);
+    const QImage first = Served(*sp_file);
+    ASSERT_FALSE(first.isNull());
+    const QUrl first_source = sp_file->imageSource();
+    // The stats keep the thumbnail's size once the provider holds the pixels.
+    EXPECT_EQ(sp_file->GetStats().thumbnail, nullptr);
+    EXPECT_EQ(sp_file->GetStats().thumbnailWidth, 400);
+
+    LetGoOfAllThumbnails();
+    ASSERT_TRUE(Served(*sp_file).isNull());
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            QCoreApplication::processEvents(); // the provider's announcement is queued
+            return !Served(*sp_file).isNull();
+        }));
+    EXPECT_EQ(Served(*sp_file), first);
+    EXPECT_EQ(sp_file->imageSource().query(), QStringLiteral("2"));
+    EXPECT_NE(sp_file->imageSource(), first_source);
+    EXPECT_TRUE(m_handler.Codes().empty());
+}
+
+TEST_F(FileRoadTest, AnImageBoundToACaptureReplacedUnderItsNameShowsTheNewPicture)
+{
+    const std::string folder = ZovTest::MakeCaptureFolder(m_dir / "caps", {"a.zov_frame"});
+    auto sp_directory = AddListed(folder, 1);
+    ASSERT_NE(sp_directory, nullptr);
+    std::shared_ptr<FilePresenter> sp_file = sp_directory->GetFileList().GetFile(0);
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick 2.0\nImage { property QtObject file; source: file.imageSource }",
+                      QUrl());
+    std::unique_ptr<QObject> image(
+        component.createWithInitialProperties({{"file", QVariant::fromValue<QObject*>(sp_file.get())}}));
+    ASSERT_NE(image, nullptr) << component.errorString().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return image->property("status").toInt() == 1; }));
+    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(400, 200));
+
+    // Another program writes a temporary and renames it over the capture: its thumbnail is square now.
+    ZovTest::DxFrame square = ZovTest::SampleDx11Frame();
+    square.thumbnail = ZovTest::BmpImage(16, 16, 32, ZovTest::CoordinateRows(16, 16, 4));
+    ZovTest::WriteDxFrame(folder, "a.tmp", square);
+    ASSERT_EQ(std::rename((folder + "/a.tmp").c_str(), (folder + "/a.zov_frame").c_str()), 0);
+    sp_directory->RefreshFilesList();
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            QCoreApplication::processEvents(); // the image loads through the event loop
+            return image->property("sourceSize").toSize() == QSize(400, 400);
+        }));
+    EXPECT_EQ(image->property("status").toInt(), 1);
+    EXPECT_EQ(sp_directory->GetFileList().GetFile(0), sp_file);
+}
+
 class RemoteRoadTest : public FileRoadTest
 {
 protected:
@@ -212,6 +301,24 @@ TEST_F(RemoteRoadTest, RemoteCaptureIsCopiedThenOpenedFromTheLocalFolder)
     EXPECT_FALSE(sp_file->IsRequestRunning());
     sp_file->openFile();
     EXPECT_EQ(sp_file->progressPresenter()->progressName(), QStringLiteral("Copying"));
+}
+
+TEST_F(RemoteRoadTest, ARemoteThumbnailLetGoIsServedAgainFromItsCompactCopyWithoutTheWire)
+{
+    ASSERT_NE(m_sp_remote, nullptr);
+    ZOV::FileListPresenter& files = m_sp_remote->GetFileList();
+    ASSERT_TRUE(PumpUntil([&] { return files.count() == 1 && files.GetFile(0)->IsInitialized(); }));
+    std::shared_ptr<FilePresenter> sp_file = files.GetFile(0);
+    const QImage first = Served(*sp_file);
+    ASSERT_FALSE(first.isNull());
+
+    LetGoOfAllThumbnails();
+    ASSERT_TRUE(Served(*sp_file).isNull());
+    // Only the GUI thread's events run: no storage pass, no request to the target.
+    for (int i = 0; i < 10 && Served(*sp_file).isNull(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Served(*sp_file), first);
+    EXPECT_EQ(sp_file->imageSource().query(), QStringLiteral("2"));
 }
 
 // The copy's ends, driven by hand on a capture of the remote folder.
