@@ -7,6 +7,7 @@ packages=(
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   qml-module-qtqml-models2 qml-module-qttest
   libcurl4-openssl-dev rapidjson-dev libstb-dev libfmt-dev
+  openssl python3 curl
   libboost-dev libboost-nowide-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   khronos-api python3
