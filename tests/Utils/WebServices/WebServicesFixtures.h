@@ -69,7 +69,8 @@ inline IHttpRequest* CreateTrustingHttpRequest()
 class LocalCollection
 {
 public:
-    explicit LocalCollection(const HttpsTestServer& server) : m_saved(WebServices::GetServiceSettings())
+    explicit LocalCollection(const HttpsTestServer& server)
+        : m_saved(WebServices::GetServiceSettings()), m_saved_factory(HttpRequestFactory)
     {
         WebServices::ServiceSettings settings = m_saved;
         settings.collectionHost = server.HostAndPort();
@@ -79,11 +80,12 @@ public:
     ~LocalCollection()
     {
         WebServices::SetServiceSettings(m_saved);
-        HttpRequestFactory = &CreateDefaultHttpRequest;
+        HttpRequestFactory = m_saved_factory;
     }
 
 private:
     WebServices::ServiceSettings m_saved;
+    HttpRequestFactoryFunction m_saved_factory;
 };
 
 class RecordingReporter : public UsageStatsGA::IErrorReporter
