@@ -89,22 +89,35 @@ void SendHits(const std::vector<GAHit>& hits, const std::shared_ptr<IErrorReport
               const std::atomic<bool>& cancelled)
 {
     IHttpRequest::ReturnCode code = IHttpRequest::Success;
-    const std::string url = "https://" + WebServices::GetServiceSettings().collectionHost + "/collect";
-    for (const GAHit& hit : hits)
+    try
     {
-        if (cancelled)
-            return;
-        const std::string body = BuildPayload(hit);
-        const bool logging = IsLoggingOn();
-        if (logging)
-            LogHit(hit);
-        const std::unique_ptr<IHttpRequest> request(HttpRequestFactory());
-        request->Post(url, body, PostTimeoutSeconds);
-        code = request->GetReturnCode();
-        if (logging)
-            LogReturnCode(code);
-        if (code != IHttpRequest::Success)
-            break;
+        const std::string url = "https://" + WebServices::GetServiceSettings().collectionHost + "/collect";
+        for (const GAHit& hit : hits)
+        {
+            if (cancelled)
+                return;
+            const std::string body = BuildPayload(hit);
+            const bool logging = IsLoggingOn();
+            if (logging)
+                LogHit(hit);
+            const std::unique_ptr<IHttpRequest> request(HttpRequestFactory());
+            if (!request)
+            {
+                code = IHttpRequest::OtherError;
+                break;
+            }
+            request->Post(url, body, PostTimeoutSeconds);
+            code = request->GetReturnCode();
+            if (logging)
+                LogReturnCode(code);
+            if (code != IHttpRequest::Success)
+                break;
+        }
+    }
+    catch (const std::exception&)
+    {
+        // A thread of its own: nothing above it could catch this.
+        code = IHttpRequest::OtherError;
     }
     if (reporter)
         reporter->Report(code);

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -292,6 +294,40 @@ TEST_F(FeedbackManagerTest, SendsQueueUpAndEachOutcomeClosesOne)
     // Both outcomes have closed their sends: a third finds nothing pending.
     feedback->feedbackSent(IHttpRequest::Success);
     EXPECT_EQ(messages.count(), 2);
+    EXPECT_EQ(feedback->lastMessage(), "Attempt to send feedback failed.");
+}
+
+// Host information that fails while the session is initialised.
+class ThrowingHostInfo : public INetworkHostInfo
+{
+public:
+    std::string GetDomainName(std::string) override { return {}; }
+    std::vector<std::string> GetLocalAddresses() override { throw std::runtime_error("no interfaces"); }
+};
+
+TEST_F(FeedbackManagerTest, FailuresOnTheSendingThreadsAreReportedAsFailures)
+{
+    SetNetworkHostInfo(std::make_unique<ThrowingHostInfo>());
+    feedback->setTitle("Title");
+    SendAndWait();
+    EXPECT_EQ(feedback->lastMessage(), "Attempt to send feedback failed.");
+    EXPECT_TRUE(Bodies().empty());
+
+    ZovTest::IsolateNetwork();
+    HttpRequestFactory = []() -> IHttpRequest*
+    {
+        return nullptr;
+    };
+    feedback->setTitle("Title");
+    SendAndWait();
+    EXPECT_EQ(feedback->lastMessage(), "Attempt to send feedback failed.");
+    HttpRequestFactory = []() -> IHttpRequest*
+    {
+        throw std::bad_alloc();
+    };
+    Scripted::code = IHttpRequest::Success;
+    feedback->setTitle("Title");
+    SendAndWait();
     EXPECT_EQ(feedback->lastMessage(), "Attempt to send feedback failed.");
 }
 
