@@ -1,7 +1,7 @@
 #include "Utils/WebServices/DefaultHttpRequest.h"
 
-#include "HttpsTestServer.h"
 #include "TempDir.h"
+#include "WebServicesFixtures.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -20,14 +20,7 @@ using ZovTest::ServerMode;
 using ZovTest::ServerOptions;
 using Clock = std::chrono::steady_clock;
 
-const char* const ProxyVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
-                                      "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
-
-void ClearProxyEnvironment()
-{
-    for (const char* name : ProxyVariables)
-        qunsetenv(name);
-}
+using ZovTest::ClearProxyEnvironment;
 
 HttpRequestOptions TrustingTestAuthority()
 {
@@ -42,18 +35,26 @@ struct Delivery
     std::string error;
 };
 
-// Drives the queue until the callback has run, for at most ten seconds.
+// Drives the queue until the callback has filled the deliveries to the count, for at most ten seconds.
+bool DriveUntil(IHttpRequest& request, const std::vector<Delivery>& deliveries, size_t count)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (deliveries.size() < count && Clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        request.ProcessQueue();
+    }
+    return deliveries.size() >= count;
+}
+
+// Drives the queue until the callback has run once.
 std::optional<Delivery> DriveUntilDelivered(IHttpRequest& request)
 {
-    std::optional<Delivery> delivered;
-    request.SetCallback([&](std::string data, std::string error) { delivered = Delivery{data, error}; });
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!delivered && Clock::now() < deadline)
-    {
-        request.ProcessQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return delivered;
+    std::vector<Delivery> deliveries;
+    request.SetCallback([&](std::string data, std::string error) { deliveries.push_back({data, error}); });
+    if (!DriveUntil(request, deliveries, 1))
+        return std::nullopt;
+    return deliveries[0];
 }
 
 class HttpRequestTest : public testing::Test
@@ -242,22 +243,13 @@ TEST_F(HttpRequestTest, GetMovesFromQueuedToInFlightToDelivered)
 
     request.ProcessQueue();
     EXPECT_TRUE(request.IsBusy());
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (deliveries.empty() && Clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        request.ProcessQueue();
-    }
+    ASSERT_TRUE(DriveUntil(request, deliveries, 1));
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].data, options.body);
     EXPECT_EQ(deliveries[0].error, "");
     // The same call started the second URL.
     EXPECT_TRUE(request.IsBusy());
-    while (deliveries.size() < 2 && Clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        request.ProcessQueue();
-    }
+    ASSERT_TRUE(DriveUntil(request, deliveries, 2));
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_FALSE(request.IsBusy());
     const std::vector<std::string> requests = server.Requests();
@@ -384,13 +376,7 @@ TEST_F(HttpRequestTest, FileUrlIsAnsweredAtOnceFromItsOwnBuffer)
     EXPECT_EQ(deliveries[0].data, "line 1\nline 2\n");
     EXPECT_EQ(deliveries[0].error, "");
 
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (deliveries.size() < 2 && Clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        request.ProcessQueue();
-    }
-    ASSERT_EQ(deliveries.size(), 2u);
+    ASSERT_TRUE(DriveUntil(request, deliveries, 2));
     EXPECT_EQ(deliveries[1].data, "network body") << "the file GET must not touch the network GET's buffer";
 
     // A file that cannot be read: empty data, empty error, nothing queued, no proxy detection.

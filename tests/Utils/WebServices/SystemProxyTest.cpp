@@ -1,5 +1,7 @@
 #include "Utils/WebServices/SystemProxy.h"
 
+#include "WebServicesFixtures.h"
+
 #include <QByteArray>
 #include <gtest/gtest.h>
 
@@ -9,27 +11,17 @@
 
 namespace
 {
-const char* const ProxyVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY",
-                                      "all_proxy",   "ALL_PROXY",   "no_proxy",   "NO_PROXY"};
-
 // Sets the proxy variables of a case and clears all the others; restores a clean slate afterwards.
 class ProxyEnvironment
 {
 public:
     explicit ProxyEnvironment(const std::map<std::string, std::string>& values)
     {
-        Clear();
+        ZovTest::ClearProxyEnvironment();
         for (const auto& [name, value] : values)
             qputenv(name.c_str(), QByteArray::fromStdString(value));
     }
-    ~ProxyEnvironment() { Clear(); }
-
-private:
-    static void Clear()
-    {
-        for (const char* name : ProxyVariables)
-            qunsetenv(name);
-    }
+    ~ProxyEnvironment() { ZovTest::ClearProxyEnvironment(); }
 };
 
 TEST(SystemProxyTest, ProxyTextSplitsAtTheFirstColon)

@@ -46,15 +46,20 @@ private:
     std::shared_ptr<std::atomic<int>> m_lookups;
 };
 
+inline void ClearProxyEnvironment()
+{
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        qunsetenv(name);
+}
+
 // Installs a fake host information (outside any internal network unless told) and clears the proxy
 // variables, so nothing resolves or leaves the machine.
 inline void IsolateNetwork(std::vector<std::string> addresses = {"192.0.2.10"},
                            std::map<std::string, std::string> domains = {})
 {
     SetNetworkHostInfo(std::make_unique<FakeNetworkHostInfo>(std::move(addresses), std::move(domains)));
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
-        qunsetenv(name);
+    ClearProxyEnvironment();
 }
 
 inline IHttpRequest* CreateTrustingHttpRequest()
