@@ -53,7 +53,8 @@ struct SoftwareUpdateRequest
     std::string m_url;
     IHttpRequest* m_p_http_request = nullptr;
     IHostInfo* m_p_host_info = nullptr;
-    // (extra information, argument, internal network or not a release) -> the number appended.
+    // (extra information, argument, internal network or not a release) -> the number appended. Called on
+    // the thread that composes a network address, never the GUI thread.
     std::function<int(int64_t, int, bool)> m_url_number_callback;
 
     // The address: a "file://" one as it stands, any other followed by the number. The internal-network

@@ -110,6 +110,27 @@ protected:
     std::unique_ptr<ZOV::FeedbackManager> feedback;
 };
 
+TEST(ErrorReporterTest, DeletedOnItsOwnThreadWhoeverDropsItLast)
+{
+    std::shared_ptr<ZOV::ErrorReporter> reporter = ZOV::ErrorReporter::Make();
+    EXPECT_EQ(reporter->qt_metacast("UsageStatsGA::IErrorReporter"),
+              static_cast<UsageStatsGA::IErrorReporter*>(reporter.get()));
+    std::thread::id deletedOn;
+    QObject::connect(reporter.get(), &QObject::destroyed, [&] { deletedOn = std::this_thread::get_id(); });
+    std::thread sender([held = std::move(reporter)]() mutable { held.reset(); });
+    sender.join();
+    EXPECT_EQ(deletedOn, std::thread::id()) << "not on the sender's thread";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(deletedOn, std::this_thread::get_id());
+
+    // Dropped on its own thread, it goes at once.
+    reporter = ZOV::ErrorReporter::Make();
+    bool deleted = false;
+    QObject::connect(reporter.get(), &QObject::destroyed, [&] { deleted = true; });
+    reporter.reset();
+    EXPECT_TRUE(deleted);
+}
+
 TEST_F(FeedbackManagerTest, QmlSeesTheRoomLeftAndTheLimits)
 {
     QQmlEngine engine;
