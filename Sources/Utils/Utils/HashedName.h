@@ -26,6 +26,8 @@ public:
     }
 
     uint64_t GetHash() const { return m_hash; }
+    // A name is set when its text is not empty.
+    explicit operator bool() const { return !m_name.empty(); }
     const std::string& GetName() const { return m_name; }
 
     friend bool operator==(const HashedName& left, const HashedName& right)
