@@ -56,6 +56,8 @@ signals:
     void origCountChanged(int origCount);
 
 protected:
+    // Every item at its original position, shown or not (empty without filtering).
+    const Items& OrigItems() const { return m_orig_items; }
     void insertItemsInOrigList(const Items& items, size_t at_index);
     int64_t insertPositionOfBaseList(size_t at_index) const;
     // Grouped insertion and removal: one signal pair per run of consecutive rows.
