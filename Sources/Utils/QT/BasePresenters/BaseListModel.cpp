@@ -104,6 +104,8 @@ size_t BaseListModel::LastIndex(size_t first, size_t count)
 BaseListModel::BaseListModel(QObject* parent, bool isReadonly)
     : QAbstractListModel(parent), m_isReadonly(isReadonly)
 {
+    // QML calls getItem, whose result type it only knows once registered.
+    qRegisterMetaType<BaseListItem*>();
 }
 
 BaseListModel::~BaseListModel() = default;
