@@ -7,6 +7,8 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace ZOV
 {
@@ -52,7 +54,8 @@ int BaseListItem::getItemIndex()
     return (*m_p_model)[static_cast<size_t>(m_row_index)].get() == this ? m_row_index : -1;
 }
 
-ItemPropertyHandler::ItemPropertyHandler(BaseListItem& item) : QObject(nullptr), m_item(item)
+ItemPropertyHandler::ItemPropertyHandler(BaseListItem& item)
+    : QObject(nullptr), m_item(item), m_p_signal_properties(&PropertiesBySignal(*item.metaObject()))
 {
     const QMetaObject* pMetaObject = metaObject();
     if (!ZOV_CHECK(pMetaObject))
@@ -81,18 +84,41 @@ void ItemPropertyHandler::Watch(const QMetaProperty& m_property, const QMetaMeth
     ZOV_CHECK(connect(&item, m_property.notifySignal(), this, propertyChangedSlot));
 }
 
+const ItemPropertyHandler::SignalProperties&
+ItemPropertyHandler::PropertiesBySignal(const QMetaObject& itemMeta)
+{
+    static std::mutex s_mutex;
+    static std::unordered_map<const QMetaObject*, std::unique_ptr<SignalProperties>> s_tables;
+    const std::lock_guard<std::mutex> lock(s_mutex);
+    std::unique_ptr<SignalProperties>& table = s_tables[&itemMeta];
+    if (table)
+        return *table;
+    table = std::make_unique<SignalProperties>();
+    for (int i = 0; i < itemMeta.propertyCount(); ++i)
+    {
+        const QMetaProperty property = itemMeta.property(i);
+        if (!property.hasNotifySignal() || property.name() == nullptr || property.name()[0] == '\0')
+            continue;
+        const int signal = property.notifySignalIndex();
+        auto entry =
+            std::find_if(table->begin(), table->end(), [signal](const auto& e) { return e.first == signal; });
+        if (entry == table->end())
+            entry = table->insert(table->end(), {signal, {}});
+        entry->second.emplace_back(property.name());
+    }
+    return *table;
+}
+
 void ItemPropertyHandler::onPropertyChanged()
 {
     const int signal = senderSignalIndex();
-    const QMetaObject* pItemMeta = m_item.metaObject();
-    for (int i = 0; i < pItemMeta->propertyCount(); ++i)
+    for (const auto& entry : *m_p_signal_properties)
     {
-        const QMetaProperty property = pItemMeta->property(i);
-        if (property.hasNotifySignal() && property.notifySignalIndex() == signal &&
-            property.name() != nullptr && property.name()[0] != '\0')
-        {
-            m_item.OnPropertyChanged(property.name());
-        }
+        if (entry.first != signal)
+            continue;
+        for (const std::string& name : entry.second)
+            m_item.OnPropertyChanged(name);
+        return;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZOV
@@ -71,9 +72,14 @@ protected slots:
     void onPropertyChanged();
 
 private:
+    // Notify signal index -> the names of the properties it announces, in property order.
+    using SignalProperties = std::vector<std::pair<int, std::vector<std::string>>>;
+    // One table per item class, built on first use and kept: the relay runs on every change.
+    static const SignalProperties& PropertiesBySignal(const QMetaObject& itemMeta);
     void Watch(const QMetaProperty& m_property, const QMetaMethod& propertyChangedSlot);
 
     BaseListItem& m_item;
+    const SignalProperties* m_p_signal_properties = nullptr;
 };
 
 class BaseListModel : public QAbstractListModel

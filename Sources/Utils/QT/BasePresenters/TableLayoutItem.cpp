@@ -6,6 +6,10 @@ const ValueLess& LessAsString()
 {
     static const ValueLess s_less = [](const QVariant& left, const QVariant& right)
     {
+        // Texts are compared where they are held: a sort makes this call n log n times.
+        if (left.userType() == QMetaType::QString && right.userType() == QMetaType::QString)
+            return *static_cast<const QString*>(left.constData()) <
+                   *static_cast<const QString*>(right.constData());
         return left.toString() < right.toString();
     };
     return s_less;

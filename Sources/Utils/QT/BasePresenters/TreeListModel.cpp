@@ -80,7 +80,13 @@ TreeListModel::Node TreeListModel::ChildrenOf(const ITreeData& tree, Node node) 
 }
 
 size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems& rows,
-                                  std::unordered_set<Node>& stale, bool update)
+                                  bool update)
+{
+    return ProcessNode(tree, parent, depth, &rows, update);
+}
+
+size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems* rows,
+                                  bool update)
 {
     QList<bool> lines;
     if (m_depth_lines)
@@ -97,61 +103,56 @@ size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t d
 
     size_t count = 0;
     const Node first = tree.GetFirstChild(parent);
-    for (Node item_node = first; item_node != 0; item_node = tree.GetNextSibling(item_node))
+    Node next = 0;
+    for (Node item_node = first; item_node != 0; item_node = next)
     {
+        next = tree.GetNextSibling(item_node);
         if (!ZOV_CHECK(!m_item_node_name || tree.GetNodeName(item_node) == m_item_node_name))
             continue;
         if (!AcceptNode(item_node))
             continue;
-        ItemPtr item;
-        const auto found = m_node_to_item.find(item_node);
+        auto found = m_node_to_item.find(item_node);
         if (found == m_node_to_item.end())
-        {
-            item = CreateItem(item_node);
-            m_node_to_item.emplace(item_node, item);
-        }
-        else
-        {
-            item = found->second;
-            stale.erase(item_node);
-        }
+            found = m_node_to_item.emplace(item_node, CreateItem(item_node)).first;
+        // Held by the map, which nothing below changes but for adding entries.
+        TreeListItem* const item = found->second.get();
         if (!ZOV_CHECK(item))
             continue;
+        if (item->m_visit != m_visit)
+        {
+            item->m_visit = m_visit;
+            ++m_visited;
+        }
 
         ++count;
         if (update)
         {
             item->setDepth(depth);
             item->setIsOpeningNode(item_node == first);
-            item->setIsClosingNode(tree.GetNextSibling(item_node) == 0);
+            item->setIsClosingNode(next == 0);
             item->setIsExpanded(m_expand_all || IsNodeExpanded(item_node));
             if (m_depth_lines)
                 item->SetDepthLinesVisibility(lines);
-            InitItem(item.get());
+            InitItem(item);
         }
-        rows.push_back(item);
+        if (rows != nullptr)
+            rows->push_back(found->second);
 
         if (m_nesting_mode != kNested)
             continue;
         const Node sub = ChildrenOf(tree, item_node);
         if (sub == 0)
             continue;
+        const bool expanded = item->isExpanded();
         // Counting what is shown touches no item and walks no collapsed branch.
-        if (!item->isExpanded())
-        {
-            if (!update)
-                continue;
-            TreeItems hidden;
-            const size_t n = ProcessNode(tree, sub, depth + 1, hidden, stale, true);
-            item->setIsExpandable(n != 0);
-            if (n != 0)
-                m_expandable_nodes.insert(item_node);
+        if (!expanded && !update)
             continue;
-        }
-        if (update)
+        if (expanded && update)
             m_expanded_nodes.insert(item_node);
-        const size_t n = ProcessNode(tree, sub, depth + 1, rows, stale, update);
-        count += n;
+        // A collapsed branch is walked for its items and its expandability, not for rows.
+        const size_t n = ProcessNode(tree, sub, depth + 1, expanded ? rows : nullptr, update || !expanded);
+        if (expanded)
+            count += n;
         if (!update)
             continue;
         item->setIsExpandable(n != 0);
@@ -166,18 +167,24 @@ void TreeListModel::UpdateInternal(Node start)
     if (!ZOV_CHECK(!!m_current_tree))
         return;
     const ITreeData& tree = *m_current_tree;
-    std::unordered_set<Node> stale;
-    stale.reserve(m_node_to_item.size());
-    for (const auto& entry : m_node_to_item)
-        stale.insert(entry.first);
+    ++m_visit;
+    m_visited = 0;
     TreeItems rows;
     rows.reserve(static_cast<size_t>(count()));
     if (start == 0)
         start = tree.GetFirstChild(0);
-    ProcessNode(tree, start, 0, rows, stale, true);
+    ProcessNode(tree, start, 0, rows, true);
     SetItems(std::move(rows));
-    for (Node node : stale)
-        m_node_to_item.erase(node);
+    // Marked rather than collected: a set of every node would cost more than the walk itself.
+    if (m_visited == m_node_to_item.size())
+        return;
+    for (auto it = m_node_to_item.begin(); it != m_node_to_item.end();)
+    {
+        if (!it->second || it->second->m_visit != m_visit)
+            it = m_node_to_item.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TreeListModel::expand(uint call_index, bool expanded)
@@ -211,9 +218,8 @@ void TreeListModel::expand(uint call_index, bool expanded)
         OnNodeExpand(node);
         const Node sub = ChildrenOf(tree, node);
         TreeItems rows;
-        std::unordered_set<Node> stale;
         // Node 0 would stand for the tree's top: a row without a children container has no rows below it.
-        const size_t n = sub != 0 ? ProcessNode(tree, sub, item->depth() + 1, rows, stale, true) : 0;
+        const size_t n = sub != 0 ? ProcessNode(tree, sub, item->depth() + 1, rows, true) : 0;
         InsertItems(rows, index + 1);
         OnItemsExpanded(index, n);
     }

@@ -78,6 +78,10 @@ private:
     bool m_is_expanded = false;
     QList<bool> m_depth_lines_visibility;
     const ITreeData::Node m_node;
+
+    friend class TreeListModel;
+    // The last rebuild of the rows that reached the item's node.
+    uint64_t m_visit = 0;
 };
 
 class TreeListModel : public BaseListModel
@@ -96,9 +100,9 @@ public:
     ~TreeListModel() override;
 
     // Lists the accepted children of parent (and, nested, their expanded descendants) into rows; returns
-    // how many rows it added. Every accepted node below parent is visited, so expandability is known.
-    size_t ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems& rows,
-                       std::unordered_set<Node>& stale, bool update);
+    // how many rows it added. Updating, every accepted node below parent is visited, so expandability is
+    // known; counting (update false) walks only what is shown and changes no item.
+    size_t ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems& rows, bool update);
     // Rebuilds the rows from start (0: the tree's root) and forgets the items of nodes no longer reached.
     void UpdateInternal(Node start = 0);
     // The first child of node with the name (and, when key has a name, whose value for it matches), or 0.
@@ -136,7 +140,14 @@ protected:
     bool m_expand_all = false;
 
 private:
+    // Collects rows only when rows is set.
+    size_t ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems* rows, bool update);
     // The node whose children are a row's children.
     Node ChildrenOf(const ITreeData& tree, Node node) const;
+
+    // Counts the rebuilds of the rows: a node whose item was not reached by the last one is forgotten.
+    uint64_t m_visit = 0;
+    // How many items the current rebuild has reached so far.
+    size_t m_visited = 0;
 };
 } // namespace ZOV
