@@ -9,7 +9,6 @@
 #include "Utils/QT/BasePresenters/TablePresenter.h"
 #include "Utils/QT/BasePresenters/TreeListModel.h"
 
-#include <QGuiApplication>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <benchmark/benchmark.h>
@@ -372,16 +371,5 @@ void BM_TableSortByColumn(benchmark::State& state)
 }
 BENCHMARK(BM_TableSortByColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
-
-// Qt objects want an application; the offscreen platform needs no display.
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
 
 #include "TreeTableBench.moc"

@@ -56,26 +56,45 @@ Strings Errors(const ZovTest::ScopedLogCapture& capture)
     }
     return errors;
 }
+
+// One editing step: the state before, the step, what the editor and the items report, and the result.
+struct EditingCase
+{
+    const char* what;
+    std::function<void(ShortcutsFixture&)> before;
+    std::function<void(ShortcutsFixture&)> act;
+    Strings log;
+    int editing;
+    Strings errors;
+};
+
+void RunEditingCase(const EditingCase& c, bool filtering)
+{
+    ShortcutsFixture f(filtering);
+    QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    c.before(f);
+    f.editor.log.clear();
+    ZovTest::ScopedLogCapture capture;
+    c.act(f);
+    EXPECT_EQ(f.editor.log, c.log) << c.what << " filtering " << filtering;
+    EXPECT_EQ(f.model.EditingIndex(), c.editing) << c.what << " filtering " << filtering;
+    EXPECT_EQ(Errors(capture), c.errors) << c.what << " filtering " << filtering;
+    // At most one flag is set, and it is the one the model names.
+    const std::vector<bool> flags = {f.a->isEditing(), f.b->isEditing(), f.c->isEditing()};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(flags[static_cast<size_t>(i)], i == c.editing) << c.what << " item " << i;
+}
 } // namespace
 
 TEST(ShortcutsListModel, EditingSequences)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void(ShortcutsFixture&)> before;
-        std::function<void(ShortcutsFixture&)> act;
-        Strings log;
-        int editing;
-        Strings errors;
-    };
     auto none = [](ShortcutsFixture&) {
     };
     auto editA = [](ShortcutsFixture& f)
     {
         f.a->setIsEditing(true);
     };
-    const std::vector<Case> cases = {
+    const std::vector<EditingCase> cases = {
         {"a shown item enters editing", none, editA, {"Begin 0", "A editing"}, 0, {}},
         {"a second item starts while one is in editing",
          editA,
@@ -147,36 +166,13 @@ TEST(ShortcutsListModel, EditingSequences)
     };
     for (bool filtering : {true, false})
     {
-        for (const Case& c : cases)
-        {
-            ShortcutsFixture f(filtering);
-            QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-            c.before(f);
-            f.editor.log.clear();
-            ZovTest::ScopedLogCapture capture;
-            c.act(f);
-            EXPECT_EQ(f.editor.log, c.log) << c.what << " filtering " << filtering;
-            EXPECT_EQ(f.model.EditingIndex(), c.editing) << c.what << " filtering " << filtering;
-            EXPECT_EQ(Errors(capture), c.errors) << c.what << " filtering " << filtering;
-            // At most one flag is set, and it is the one the model names.
-            const std::vector<bool> flags = {f.a->isEditing(), f.b->isEditing(), f.c->isEditing()};
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(flags[static_cast<size_t>(i)], i == c.editing) << c.what << " item " << i;
-        }
+        for (const EditingCase& c : cases)
+            RunEditingCase(c, filtering);
     }
 }
 
 TEST(ShortcutsListModel, HiddenItemsCannotEnterEditingButCanLeaveIt)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void(ShortcutsFixture&)> before;
-        std::function<void(ShortcutsFixture&)> act;
-        Strings log;
-        int editing;
-        Strings errors;
-    };
     auto hideB = [](ShortcutsFixture& f)
     {
         f.model.setFilter("edit");
@@ -186,7 +182,7 @@ TEST(ShortcutsListModel, HiddenItemsCannotEnterEditingButCanLeaveIt)
         f.b->setIsEditing(true);
         f.model.setFilter("edit");
     };
-    const std::vector<Case> cases = {
+    const std::vector<EditingCase> cases = {
         {"QML sets a hidden item",
          hideB,
          [](auto& f) { f.b->setIsEditing(true); },
@@ -222,21 +218,8 @@ TEST(ShortcutsListModel, HiddenItemsCannotEnterEditingButCanLeaveIt)
          2,
          {}},
     };
-    for (const Case& c : cases)
-    {
-        ShortcutsFixture f;
-        QAbstractItemModelTester tester(&f.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        c.before(f);
-        f.editor.log.clear();
-        ZovTest::ScopedLogCapture capture;
-        c.act(f);
-        EXPECT_EQ(f.editor.log, c.log) << c.what;
-        EXPECT_EQ(f.model.EditingIndex(), c.editing) << c.what;
-        EXPECT_EQ(Errors(capture), c.errors) << c.what;
-        const std::vector<bool> flags = {f.a->isEditing(), f.b->isEditing(), f.c->isEditing()};
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(flags[static_cast<size_t>(i)], i == c.editing) << c.what << " item " << i;
-    }
+    for (const EditingCase& c : cases)
+        RunEditingCase(c, true);
 }
 
 TEST(ShortcutsListModel, ItemsOutsideAModelAndModelsWithoutAnEditor)
