@@ -1,5 +1,6 @@
 #include "CaptureFiles.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -11,6 +12,16 @@ constexpr size_t kDxHeaderSize = 296;
 constexpr size_t kDx12HeaderSize = 704;
 constexpr size_t kDx12TextRoom = 128;
 constexpr size_t kTgaHeaderSize = 18;
+constexpr size_t kStreamTextRoom = 128;
+constexpr size_t kStreamVersionRoom = 16;
+
+// Writes bytes to folder/relative, making the folders on the way.
+void WriteBelow(const std::string& folder, const std::string& relative, const Bytes& bytes)
+{
+    const std::filesystem::path path = std::filesystem::path(folder) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    WriteBytes(path.parent_path().string(), path.filename().string(), bytes);
+}
 } // namespace
 
 Bytes SystemInfoChunkData(const std::u16string& label, const std::u16string& report)
@@ -145,5 +156,114 @@ std::string WriteDxFrame(const std::string& folder, const std::string& name, con
 std::string WriteDx12Frame(const std::string& folder, const std::string& name, const Dx12Frame& frame)
 {
     return WriteBytes(folder, name, Dx12FrameBytes(frame));
+}
+Bytes TraceDataTxt(const std::string& application, const std::string& lineEnd)
+{
+    return "application=" + application + lineEnd + "api=Vulkan 1.3" + lineEnd + "resolution=1920x1080" +
+           lineEnd + "device=Sample PC" + lineEnd + "gpu=GPU A,GPU B" + lineEnd;
+}
+
+TraceFolder SampleTrace()
+{
+    TraceFolder trace;
+    trace.dataTxt = TraceDataTxt("Sample.exe");
+    trace.previewBmp = BmpImage(64, 32, 24, CoordinateRows(64, 32, 3));
+    return trace;
+}
+
+TraceFolder SampleSystemViewTrace()
+{
+    TraceFolder trace = SampleTrace();
+    trace.dataTxt = TraceDataTxt("System View");
+    return trace;
+}
+
+std::string WriteTraceFolder(const std::string& folder, const std::string& name, const TraceFolder& trace)
+{
+    const std::string path = folder + "/" + name;
+    std::filesystem::create_directories(path + "/data");
+    const std::pair<const std::optional<Bytes>*, const char*> optional[] = {
+        {&trace.flushTxt, "data/flush.txt"},
+        {&trace.dataTxt, "data/data.txt"},
+        {&trace.infoJson, "data/info.json"}};
+    for (const auto& [bytes, relative] : optional)
+    {
+        if (bytes->has_value())
+            WriteBelow(path, relative, **bytes);
+    }
+    const std::pair<const Bytes*, const char*> previews[] = {{&trace.previewBmp, "data/preview.bmp"},
+                                                             {&trace.previewTga, "data/preview.tga"},
+                                                             {&trace.previewPng, "data/preview.png"}};
+    for (const auto& [bytes, relative] : previews)
+    {
+        if (!bytes->empty())
+            WriteBelow(path, relative, *bytes);
+    }
+    for (const auto& [relative, bytes] : trace.files)
+        WriteBelow(path, relative, bytes);
+    return path;
+}
+
+Bytes StreamMarkRecord()
+{
+    return ByteWriter().U64(2).Zeros(16).Data();
+}
+
+Bytes StreamLinkedRecord(uint64_t tag, uint64_t next)
+{
+    return ByteWriter().U64(tag).U64(0x1111).U64(0x2222).U64(next).U64(0x4444).Data();
+}
+
+Bytes SampleStreamRecords()
+{
+    const size_t linked = kStreamRecordsOffset + StreamMarkRecord().size();
+    const size_t closing = linked + StreamLinkedRecord(5, 0).size() + 16;
+    return StreamMarkRecord() + StreamLinkedRecord(5, closing) + Bytes(16, '\x77') + StreamMarkRecord();
+}
+
+StreamCapture SampleStream()
+{
+    StreamCapture stream;
+    for (uint8_t n = 0; n < 4; ++n)
+    {
+        const Bytes pixel{static_cast<char>(10 * n), 0x20, 0x30, 0x40};
+        stream.files.emplace_back("screen-" + std::to_string(n) + ".png",
+                                  PngImage(8, 4, SolidRows(8, 4, pixel)));
+    }
+    return stream;
+}
+
+Bytes StreamMetadataBytes(const StreamCapture& stream)
+{
+    ByteWriter file;
+    file.Raw(Bytes(8, '\x5A'))
+        .Raw(stream.signature.substr(0, 4))
+        .Zeros(4 - std::min<size_t>(4, stream.signature.size()))
+        .U32(0xA5A5A5A5)
+        .U32(stream.formatVersion)
+        .I32(stream.width)
+        .I32(stream.height)
+        .Zeros(28)
+        .Text(stream.device, kStreamTextRoom)
+        .Text(stream.gpu, kStreamTextRoom)
+        .Zeros(192)
+        .Text(stream.apiVersion, kStreamVersionRoom)
+        .U8(stream.apiCode)
+        .Zeros(103);
+    if (file.Size() != kStreamRecordsOffset)
+    {
+        throw std::logic_error("StreamMetadataBytes: header is not 624 bytes");
+    }
+    return file.Raw(stream.records.value_or(SampleStreamRecords())).Data();
+}
+
+std::string WriteStreamCapture(const std::string& folder, const std::string& name,
+                               const StreamCapture& stream)
+{
+    const std::string path = folder + "/" + name;
+    WriteBelow(path, "metadata", StreamMetadataBytes(stream));
+    for (const auto& [relative, bytes] : stream.files)
+        WriteBelow(path, relative, bytes);
+    return path;
 }
 } // namespace ZovTest

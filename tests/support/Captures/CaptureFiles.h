@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZovTest
@@ -74,10 +75,64 @@ struct Dx12Frame
 Dx12Frame SampleDx12Frame();
 Bytes Dx12FrameBytes(const Dx12Frame& frame);
 
+// A trace folder "*.zov_trace": data/flush.txt, data/data.txt, data/info.json and the previews, each
+// written only when it has a value (previews: when not empty), plus further files by relative path.
+struct TraceFolder
+{
+    std::optional<Bytes> flushTxt = Bytes("1");
+    std::optional<Bytes> dataTxt;
+    std::optional<Bytes> infoJson = Bytes(); // empty, as many traces carry it
+    Bytes previewBmp;
+    Bytes previewTga;
+    Bytes previewPng;
+    std::vector<std::pair<std::string, Bytes>> files;
+};
+
+// A trace of "Sample.exe": api "Vulkan 1.3", 1920 x 1080, device "Sample PC", gpu "GPU A,GPU B" (read as
+// "GPU A/GPU B"), CR LF line ends and a 64 x 32 BMP preview of 24 bits a pixel (thumbnail 400 x 200).
+// SampleSystemViewTrace is the same recorded as a system view (application "System View").
+TraceFolder SampleTrace();
+TraceFolder SampleSystemViewTrace();
+// data.txt lines for the sample traces.
+Bytes TraceDataTxt(const std::string& application, const std::string& lineEnd = "\r\n");
+
+// A stream capture folder: the file "metadata" (8-byte preamble, 616-byte header, records from offset
+// 624) and the screenshots "screen-N.png".
+constexpr size_t kStreamRecordsOffset = 624;
+struct StreamCapture
+{
+    Bytes signature = Bytes("ZOV\0", 4);
+    uint32_t formatVersion = 3;
+    int32_t width = 1920;
+    int32_t height = 1080;
+    std::string device = "Sample PC";
+    std::string gpu = "Sample GPU";
+    std::string apiVersion = "12.0";
+    uint8_t apiCode = 1;
+    std::optional<Bytes> records;                     // from offset 624; none: SampleStreamRecords()
+    std::vector<std::pair<std::string, Bytes>> files; // screenshots and other files, by name
+};
+// The records of a tag-2 record (tag and 16-byte body).
+Bytes StreamMarkRecord();
+// A linked record: tag and four 64-bit numbers, the third the absolute offset of the next record.
+Bytes StreamLinkedRecord(uint64_t tag, uint64_t next);
+// Tag 2, a tag-5 record linking over 16 unread bytes, then the closing tag 2.
+Bytes SampleStreamRecords();
+// A DirectX 12.0 stream of 1920 x 1080 from "Sample PC" / "Sample GPU" with the screenshots
+// screen-0.png to screen-3.png (PNG of 8 x 4 pixels, solid, red channel 10 x N): screen-2.png is the one
+// three quarters in; its thumbnail is 400 x 200.
+StreamCapture SampleStream();
+Bytes StreamMetadataBytes(const StreamCapture& stream);
+
 // Write into folder/name (folder must exist, the file is replaced) and return the path.
 std::string WriteBytes(const std::string& folder, const std::string& name, const Bytes& bytes);
 std::string WriteDxFrame(const std::string& folder, const std::string& name,
                          const DxFrame& frame = SampleDx11Frame());
 std::string WriteDx12Frame(const std::string& folder, const std::string& name,
                            const Dx12Frame& frame = SampleDx12Frame());
+// Folder captures: folder/name is made (with missing parents); returns its path.
+std::string WriteTraceFolder(const std::string& folder, const std::string& name,
+                             const TraceFolder& trace = SampleTrace());
+std::string WriteStreamCapture(const std::string& folder, const std::string& name,
+                               const StreamCapture& stream = SampleStream());
 } // namespace ZovTest

@@ -73,9 +73,11 @@ bool CopyFilesOperation::RunPlan(double now)
 {
     if (Storage::HasDoubleDot(m_sourceFolder) || Storage::HasDoubleDot(m_name))
         return Fail(StorageError::OpenFailed);
-    m_p_parser = m_storage.FindMatchingParser(m_os.JoinPath(m_sourceFolder.c_str(), m_name.c_str()));
+    const std::string capture = m_os.JoinPath(m_sourceFolder.c_str(), m_name.c_str());
+    m_p_parser = m_storage.FindMatchingParser(capture);
     if (m_p_parser == nullptr)
         return Fail(StorageError::UnknownKind);
+    m_folderCapture = m_os.IsDirectory(capture.c_str());
     const uint32_t code = m_p_parser->ListCaptureFiles(m_sourceFolder, m_name, m_os, m_files, m_totalBytes);
     if (code != StorageError::Ok)
         return Fail(code);
@@ -115,7 +117,9 @@ bool CopyFilesOperation::RunChunk(double now)
     m_chunk.bytes.resize(count);
     if (m_source.fail() && !m_source.eof())
         return Fail(StorageError::BadHeader);
-    if (count > 0)
+    // An empty file of a folder capture (an empty data/info.json of a trace) is part of what makes it
+    // one; a single-file capture is never empty.
+    if (count > 0 || (m_state == FirstChunk && m_folderCapture))
     {
         m_chunk.append = m_state == FurtherChunk;
         m_wroteChunk = true;

@@ -80,4 +80,6 @@ private:
     double m_lastProgressTime = 0.0;
     // Set once a chunk went out: before that nothing was written that a clean-up could remove.
     bool m_wroteChunk = false;
+    // A folder capture sends an empty file as one empty first chunk, so that the copy has it too.
+    bool m_folderCapture = false;
 };

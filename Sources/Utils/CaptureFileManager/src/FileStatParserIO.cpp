@@ -44,6 +44,22 @@ int64_t StreamLength(std::istream& stream)
     return end == std::istream::pos_type(-1) ? -1 : static_cast<int64_t>(end);
 }
 
+bool ReadRemaining(std::istream& stream, std::vector<unsigned char>& bytes)
+{
+    bytes.clear();
+    const int64_t length = StreamLength(stream);
+    const std::istream::pos_type position = stream.tellg();
+    if (length < 0 || position == std::istream::pos_type(-1) || static_cast<int64_t>(position) > length)
+    {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(length - static_cast<int64_t>(position)));
+    stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // A file that shrank since it was measured gives what it still holds.
+    bytes.resize(static_cast<size_t>(stream.gcount()));
+    return !stream.bad();
+}
+
 bool SeekTo(std::istream& stream, uint64_t offset)
 {
     if (offset > static_cast<uint64_t>(std::numeric_limits<std::streamoff>::max()))

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <istream>
 #include <string>
+#include <vector>
 
 // Byte-level helpers shared by the capture-format parsers and the thumbnail builders.
 namespace CaptureFilesStorage
@@ -37,6 +38,9 @@ bool OpenCaptureStream(std::ifstream& stream, const std::string& path, bool unbu
 
 // The stream's length in bytes (its position is restored), or -1 when it cannot be measured.
 int64_t StreamLength(std::istream& stream);
+
+// The rest of the stream from its position; false on a read error.
+bool ReadRemaining(std::istream& stream, std::vector<unsigned char>& bytes);
 
 // Moves to an absolute offset; false when the offset does not fit the stream's offset type or the move
 // fails.

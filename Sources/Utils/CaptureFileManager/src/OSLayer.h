@@ -38,6 +38,9 @@ public:
     // Removes an empty directory.
     virtual void RemoveDirectory(const char* path) const = 0;
     virtual bool RenameDirectory(const char* path, const char* newName) const = 0;
+    // A symbolic link, whatever it points to (or a dangling one). Walks over a capture folder never
+    // follow one: a link inside an imported or remote capture could lead anywhere.
+    virtual bool IsLink(const char* path) const = 0;
     virtual ~IOSLayer() = default;
 };
 

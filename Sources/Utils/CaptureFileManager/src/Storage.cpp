@@ -9,6 +9,8 @@
 #include "Utils/CaptureFileManager/src/LoadStatsOperation.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
+#include "Utils/CaptureFileManager/src/StreamStatParser.h"
+#include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
 #include <algorithm>
 
@@ -71,7 +73,10 @@ Storage::Storage(gear_box::IOSLayer* os, const char* folder, bool mirror)
     static_cast<void>(DXFrameStatParser::Instance().Kind());
     static_cast<void>(LegacyDXFrameStatParser::Instance().Kind());
     static_cast<void>(DX12FrameStatParser::Instance().Kind());
+    static_cast<void>(ZOVTraceStatParser::Instance().Kind());
     static_cast<void>(GLESFrameStatParser::Instance().Kind());
+    // The one parser made here rather than at load: it goes to the front of the list.
+    static_cast<void>(StreamStatParser::Instance().Kind());
     for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
          parser = parser->Next())
         static_cast<void>(parser->Kind());
@@ -443,8 +448,7 @@ void Storage::WriteChunk(uint64_t id, const std::string& name, bool append, cons
     }
     if (HasUpstream())
         m_request_source.Broadcast(&IStorage::WriteChunk, id, name, append, bytes);
-    if (!append && bytes.empty())
-        return;
+    // An empty chunk that starts a file creates it empty (an empty file of a folder capture).
     if (ChunkWriter* writer = FindWriter(id))
         WriteWith(*writer, id, InFolder(name), append, bytes);
 }
@@ -495,8 +499,6 @@ void Storage::OnDataChunk(uint64_t id, const std::string& name, bool append, con
     if (!m_mirror)
         return;
     m_handled = true;
-    if (!append && bytes.empty())
-        return;
     ChunkWriter* writer = FindWriter(id);
     if (writer == nullptr)
         return;

@@ -224,6 +224,12 @@ public:
     {
         return RenameFile(path, newName);
     }
+
+    bool IsLink(const char* path) const override
+    {
+        struct stat info = {};
+        return path != nullptr && LinkStat(path, info) && S_ISLNK(info.st_mode);
+    }
 };
 
 // Constant-initialised and never destroyed, so code that runs while globals are torn down at exit can

@@ -332,7 +332,7 @@ TEST_F(StorageFixture, MirroredCopyWritesTheDestinationAndSendsOnlyCompletion)
     EXPECT_EQ(ZovTest::ReadFile(m_outside / "sub/a.tcap"), bytes);
 }
 
-TEST_F(StorageFixture, FolderCaptureCopiesEveryFileAndMakesNoFileForAnEmptyOne)
+TEST_F(StorageFixture, FolderCaptureCopiesEveryFileAnEmptyOneToo)
 {
     m_dir.WriteFile("t.tdir/one.bin", std::string(5000, 'x'));
     m_dir.WriteFile("t.tdir/empty.bin", "");
@@ -341,7 +341,8 @@ TEST_F(StorageFixture, FolderCaptureCopiesEveryFileAndMakesNoFileForAnEmptyOne)
     Pump();
     EXPECT_THAT(Take(), ElementsAre("Completed(1)"));
     EXPECT_EQ(ZovTest::ReadFile(m_outside / "t.tdir/one.bin"), std::string(5000, 'x'));
-    EXPECT_FALSE(Exists(m_outside / "t.tdir/empty.bin"));
+    ASSERT_TRUE(Exists(m_outside / "t.tdir/empty.bin"));
+    EXPECT_EQ(ZovTest::ReadFile(m_outside / "t.tdir/empty.bin"), "");
 }
 
 TEST_F(StorageFixture, ProgressAtMostOncePerSecondOfThePumpClockAndClamped)

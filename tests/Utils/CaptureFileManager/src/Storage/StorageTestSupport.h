@@ -127,6 +127,7 @@ public:
     {
         return Os().RenameDirectory(path, newName);
     }
+    bool IsLink(const char* path) const override { return Os().IsLink(path); }
 
 private:
     static const gear_box::IOSLayer& Os() { return *gear_box::GetOSLayer(); }
