@@ -13,6 +13,7 @@
 #include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
 #include <algorithm>
+#include <cctype>
 
 using CaptureFilesStorage::IStorageListener;
 using CaptureFilesStorage::StorageFile;
@@ -20,32 +21,41 @@ namespace StorageError = CaptureFilesStorage::StorageError;
 
 namespace
 {
-// The path with both separators read as '/', "." and empty components dropped and ".." folded
-// lexically. A relative path that climbs above its start keeps its leading "..".
-std::string NormalizePath(const std::string& path)
+// Calls visit (component) for each part of the path between separators, either separator counting.
+template<class Visit> void ForEachComponent(const std::string& path, Visit visit)
 {
-    const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
-    std::vector<std::string> parts;
     size_t begin = 0;
     while (begin <= path.size())
     {
         size_t end = path.find_first_of("/\\", begin);
         if (end == std::string::npos)
             end = path.size();
-        const std::string part = path.substr(begin, end - begin);
-        if (part == "..")
-        {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (!absolute)
-                parts.push_back(part);
-        }
-        else if (!part.empty() && part != ".")
-        {
-            parts.push_back(part);
-        }
+        visit(path.substr(begin, end - begin));
         begin = end + 1;
     }
+}
+
+// The path with both separators read as '/', "." and empty components dropped and ".." folded
+// lexically. A relative path that climbs above its start keeps its leading "..".
+std::string NormalizePath(const std::string& path)
+{
+    const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
+    std::vector<std::string> parts;
+    ForEachComponent(path,
+                     [&](const std::string& part)
+                     {
+                         if (part == "..")
+                         {
+                             if (!parts.empty() && parts.back() != "..")
+                                 parts.pop_back();
+                             else if (!absolute)
+                                 parts.push_back(part);
+                         }
+                         else if (!part.empty() && part != ".")
+                         {
+                             parts.push_back(part);
+                         }
+                     });
     std::string result = absolute ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i)
     {
@@ -54,6 +64,23 @@ std::string NormalizePath(const std::string& path)
         result += parts[i];
     }
     return result;
+}
+
+// A ".." component, with either separator. Folded away lexically it could still lead through a link
+// out of the capture, so a peer's name that holds one is refused whole.
+bool HasParentComponent(const std::string& path)
+{
+    bool found = false;
+    ForEachComponent(path, [&found](const std::string& part) { found = found || part == ".."; });
+    return found;
+}
+
+// A name that does not stay below the folder it is joined to: rooted, or with a drive letter.
+bool IsAbsoluteName(const std::string& name)
+{
+    const bool drive =
+        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0;
+    return drive || (!name.empty() && (name.front() == '/' || name.front() == '\\'));
 }
 
 // path is base itself or lies below it; both normalised.
@@ -441,7 +468,8 @@ void Storage::ImportCapture(uint64_t id, const std::string& path)
 
 void Storage::WriteChunk(uint64_t id, const std::string& name, bool append, const std::vector<char>& bytes)
 {
-    if (HasDoubleDot(name))
+    // The name comes from the requester and is relative to this folder (with either separator).
+    if (HasDoubleDot(name) || IsAbsoluteName(name))
     {
         FailRequest(id, StorageError::OpenFailed);
         return;
@@ -506,7 +534,8 @@ void Storage::OnDataChunk(uint64_t id, const std::string& name, bool append, con
     {
         // The peer names the path: it must be the capture this request receives, or lie inside it.
         const Receipt* receipt = FindReceipt(id);
-        if (receipt == nullptr || !IsAtOrBelow(receipt->capture, NormalizePath(name)))
+        if (receipt == nullptr || HasParentComponent(name) ||
+            !IsAtOrBelow(receipt->capture, NormalizePath(name)))
         {
             FailRequest(id, StorageError::OpenFailed);
             return;
