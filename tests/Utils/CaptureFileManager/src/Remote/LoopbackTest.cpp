@@ -4,8 +4,10 @@
 #include "TempDir.h"
 
 #include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
+#include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/RemoteStorageServer.h"
 #include "Utils/CaptureFileManager/src/StorageFactory.h"
+#include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,42 @@ TEST_F(LoopbackTest, FetchesInChunksIntoTheLocalFolder)
     Settle();
     EXPECT_EQ(top.listener.events, std::vector<std::string>{"OnRequestCompleted(3)"});
     EXPECT_EQ(transport.RequestOpcodes().size(), opcodes.size());
+}
+
+TEST_F(LoopbackTest, FetchesATraceFolderWholeWithItsEmptyFiles)
+{
+    ZovTest::TraceFolder trace = ZovTest::SampleSystemViewTrace();
+    trace.files = {
+        {"data/empty.log", ""}, {"t.zov_settings", "settings"}, {"deep/er/big.bin", std::string(9000, 'b')}};
+    const std::string remote = ZovTest::WriteTraceFolder(remoteFolder, "t.zov_trace", trace);
+    top.m_request_source.Broadcast(&IStorage::ListFiles);
+    Settle();
+    const auto listed = std::find_if(top.listener.lastFiles.begin(), top.listener.lastFiles.end(),
+                                     [](const StorageFile& f) { return f.name == "t.zov_trace"; });
+    ASSERT_NE(listed, top.listener.lastFiles.end());
+    EXPECT_EQ(listed->kind, CaptureKind::Trace | CaptureKind::SystemTrace);
+
+    top.listener.events.clear();
+    top.m_request_source.Broadcast(&IStorage::FetchCapture, uint64_t(4), *listed);
+    Settle();
+    EXPECT_TRUE(Has(top.listener.events, "OnRequestCompleted(4)"));
+    EXPECT_FALSE(Has(top.listener.events, "OnRequestCancelled(4)"));
+    const std::string local = localFolder + "/t.zov_trace";
+    for (const char* relative : {"data/flush.txt", "data/data.txt", "data/info.json", "data/preview.bmp",
+                                 "data/empty.log", "t.zov_settings", "deep/er/big.bin"})
+    {
+        EXPECT_EQ(ZovTest::ReadFile(local + "/" + relative), ZovTest::ReadFile(remote + "/" + relative))
+            << relative;
+        EXPECT_TRUE(std::ifstream(local + "/" + relative).good()) << relative;
+    }
+    // The copy is a trace of the same size, and a second fetch finds it in place.
+    const gear_box::IOSLayer& os = *gear_box::GetOSLayer();
+    EXPECT_TRUE(ZOVTraceStatParser::Instance().Matches(local, os));
+    EXPECT_EQ(ZOVTraceStatParser::Instance().Size(local, os), listed->size);
+    top.listener.events.clear();
+    top.m_request_source.Broadcast(&IStorage::FetchCapture, uint64_t(5), *listed);
+    Settle();
+    EXPECT_EQ(top.listener.events, std::vector<std::string>{"OnRequestCompleted(5)"});
 }
 
 TEST_F(LoopbackTest, CancelledFetchEndsOnceAndLeavesNoPartialCapture)
