@@ -55,6 +55,19 @@ std::vector<Bytes> Seeds(const std::string& set)
         return {DxFrameBytes(SampleDx11Frame()), DxFrameBytes(SampleLegacyDxFrame()),
                 DxFrameBytes(noThumbnail)};
     }
+    if (set == "stream")
+    {
+        StreamCapture looping = SampleStream();
+        looping.records = StreamMarkRecord() + StreamLinkedRecord(5, kStreamRecordsOffset + 24);
+        StreamCapture old = SampleStream();
+        old.formatVersion = 1;
+        return {StreamMetadataBytes(SampleStream()), StreamMetadataBytes(looping), StreamMetadataBytes(old)};
+    }
+    if (set == "tracedata")
+    {
+        return {TraceDataTxt("System View"), TraceDataTxt("Sample.exe", "\n"),
+                "  api=X\nresolution=800\ngpu=a,b\nresolution= -12 x +7\n"};
+    }
     if (set == "dx12frame")
     {
         Dx12Frame noThumbnail = SampleDx12Frame();
