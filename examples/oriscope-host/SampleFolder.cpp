@@ -1,6 +1,7 @@
 // oriscope-samples FOLDER: writes a capture of every format the storage reads into FOLDER (made when
 // missing): a Direct3D 11 frame, a Direct3D frame of an older version, a Direct3D 12 frame and a GL ES
-// frame, each with its metadata and thumbnail, plus a second Direct3D 11 frame without a thumbnail.
+// frame, each with its metadata and thumbnail, plus a second Direct3D 11 frame without a thumbnail; a
+// trace folder, a trace recorded as a system view and a stream capture folder.
 
 #include "CaptureFiles.h"
 #include "GlesFrames.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
         ZovTest::WriteDxFrame(folder, "Sample DX10.zov_frame", ZovTest::SampleLegacyDxFrame()),
         ZovTest::WriteGlesFrame(folder, "SampleGLES_2020_03_30__10_20_30.zov_frame"),
         ZovTest::WriteDxFrame(folder, "No thumbnail.zov_frame", plain),
+        ZovTest::WriteTraceFolder(folder, "Sample trace.zov_trace"),
+        ZovTest::WriteTraceFolder(folder, "System view.zov_trace", ZovTest::SampleSystemViewTrace()),
+        ZovTest::WriteStreamCapture(folder, "Sample stream"),
     };
     const auto now = std::filesystem::file_time_type::clock::now();
     int minutes = 0;

@@ -26,7 +26,7 @@ string(REPLACE "{captures}" "${captures}" expected "${expected}")
 if(NOT output STREQUAL expected)
   message(FATAL_ERROR "oriscope-host --list printed:\n${output}\nexpected:\n${expected}\nstandard error:\n${errors}")
 endif()
-if(NOT errors MATCHES "9 captures, metadata after [0-9]+ ms, longest event-loop pass [0-9]+ ms")
+if(NOT errors MATCHES "15 captures, metadata after [0-9]+ ms, longest event-loop pass [0-9]+ ms")
   message(FATAL_ERROR "no figures on standard error: ${errors}")
 endif()
 # The host shares its logger, which took the log folder.
