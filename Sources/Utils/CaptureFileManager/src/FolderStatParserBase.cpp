@@ -7,59 +7,59 @@ namespace CaptureFilesStorage
 {
 namespace
 {
-// Calls visit (child path, entry name) for every entry of the folder; false when it cannot be
-// enumerated. A link to a folder is never entered, not even as the capture itself.
+using Entry = gear_box::IOSLayer::EntryInfo;
+
+// Calls visit (child path, entry name, what the entry is) for every entry of the folder; false when it
+// cannot be enumerated. One query per entry tells its kind and size without following a link.
 template<class Visit> bool ForEachEntry(const std::string& path, const gear_box::IOSLayer& os, Visit visit)
 {
-    gear_box::IOSLayer::FindRecord* handle = os.IsLink(path.c_str()) ? nullptr : os.FindFirst(path.c_str());
+    gear_box::IOSLayer::FindRecord* handle = os.FindFirst(path.c_str());
     if (handle == nullptr)
     {
         return false;
     }
     for (std::string name = os.FindNext(handle); !name.empty(); name = os.FindNext(handle))
     {
-        visit(os.JoinPath(path.c_str(), name.c_str()), name);
+        const std::string child = os.JoinPath(path.c_str(), name.c_str());
+        visit(child, name, os.GetEntry(child.c_str()));
     }
     os.FindClose(handle);
     return true;
 }
-} // namespace
 
-uint64_t FolderSize(const std::string& path, const gear_box::IOSLayer& os)
+// The capture itself must be a folder: a link named like one is never entered.
+bool IsRealFolder(const std::string& path, const gear_box::IOSLayer& os)
+{
+    return os.GetEntry(path.c_str()).type == Entry::Directory;
+}
+
+uint64_t WalkSize(const std::string& path, const gear_box::IOSLayer& os)
 {
     uint64_t size = 0;
     ForEachEntry(path, os,
-                 [&](const std::string& child, const std::string&)
+                 [&](const std::string& child, const std::string&, const Entry& entry)
                  {
-                     if (os.IsLink(child.c_str()))
+                     if (entry.type == Entry::Directory)
                      {
-                         return;
+                         size += WalkSize(child, os);
                      }
-                     if (os.IsDirectory(child.c_str()))
+                     else if (entry.type == Entry::File)
                      {
-                         size += FolderSize(child, os);
-                     }
-                     else if (os.IsFile(child.c_str()))
-                     {
-                         size += os.FileSize(child.c_str());
+                         size += entry.size;
                      }
                  });
     return size;
 }
 
-bool RemoveFolder(const std::string& path, const gear_box::IOSLayer& os)
+bool WalkRemove(const std::string& path, const gear_box::IOSLayer& os)
 {
-    if (os.IsLink(path.c_str()))
-    {
-        return os.RemoveFile(path.c_str());
-    }
     bool removed = true;
-    // A link is not a directory to the layer, so it is unlinked like a file and its target stays.
+    // Anything but a folder (a link too) is unlinked: a link's target stays.
     const bool enumerated = ForEachEntry(path, os,
-                                         [&](const std::string& child, const std::string&)
+                                         [&](const std::string& child, const std::string&, const Entry& entry)
                                          {
-                                             const bool ok = os.IsDirectory(child.c_str())
-                                                                 ? RemoveFolder(child, os)
+                                             const bool ok = entry.type == Entry::Directory
+                                                                 ? WalkRemove(child, os)
                                                                  : os.RemoveFile(child.c_str());
                                              removed = ok && removed;
                                          });
@@ -69,6 +69,40 @@ bool RemoveFolder(const std::string& path, const gear_box::IOSLayer& os)
     }
     os.RemoveDirectory(path.c_str());
     return removed;
+}
+
+void WalkFiles(const std::string& folder, const std::string& name, const gear_box::IOSLayer& os,
+               std::vector<std::string>& names, uint64_t& size)
+{
+    ForEachEntry(os.JoinPath(folder.c_str(), name.c_str()), os,
+                 [&](const std::string&, const std::string& entryName, const Entry& entry)
+                 {
+                     const std::string relative = os.JoinPath(name.c_str(), entryName.c_str());
+                     if (entry.type == Entry::Directory)
+                     {
+                         WalkFiles(folder, relative, os, names, size);
+                     }
+                     else if (entry.type == Entry::File)
+                     {
+                         names.push_back(relative);
+                         size += entry.size;
+                     }
+                 });
+}
+} // namespace
+
+uint64_t FolderSize(const std::string& path, const gear_box::IOSLayer& os)
+{
+    return IsRealFolder(path, os) ? WalkSize(path, os) : 0;
+}
+
+bool RemoveFolder(const std::string& path, const gear_box::IOSLayer& os)
+{
+    if (os.GetEntry(path.c_str()).type == Entry::Link)
+    {
+        return os.RemoveFile(path.c_str());
+    }
+    return WalkRemove(path, os);
 }
 
 bool MoveFolder(const std::string& path, const std::string& newName, const gear_box::IOSLayer& os)
@@ -88,23 +122,9 @@ bool MoveFolderCompanion(const std::string& path, const std::string& newName, co
 void ListFolderFiles(const std::string& folder, const std::string& name, const gear_box::IOSLayer& os,
                      std::vector<std::string>& names, uint64_t& size)
 {
-    ForEachEntry(os.JoinPath(folder.c_str(), name.c_str()), os,
-                 [&](const std::string& child, const std::string& entry)
-                 {
-                     if (os.IsLink(child.c_str()))
-                     {
-                         return;
-                     }
-                     const std::string relative = os.JoinPath(name.c_str(), entry.c_str());
-                     if (os.IsDirectory(child.c_str()))
-                     {
-                         ListFolderFiles(folder, relative, os, names, size);
-                     }
-                     else if (os.IsFile(child.c_str()))
-                     {
-                         names.push_back(relative);
-                         size += os.FileSize(child.c_str());
-                     }
-                 });
+    if (IsRealFolder(os.JoinPath(folder.c_str(), name.c_str()), os))
+    {
+        WalkFiles(folder, name, os, names, size);
+    }
 }
 } // namespace CaptureFilesStorage

@@ -13,6 +13,20 @@ public:
     // State of one directory enumeration, owned by the caller from FindFirst until FindClose.
     struct FindRecord;
 
+    struct EntryInfo
+    {
+        enum Type
+        {
+            Missing, // or unreadable
+            File,    // a regular file
+            Directory,
+            Link,
+            Other // FIFO, socket, device
+        };
+        Type type = Missing;
+        uint64_t size = 0; // of a regular file; 0 otherwise
+    };
+
     virtual std::string JoinPath(const char* dir, const char* name) const = 0;
     virtual std::string DirectoryPart(const char* path) const = 0;
     virtual std::string FileNamePart(const char* path) const = 0;
@@ -38,9 +52,9 @@ public:
     // Removes an empty directory.
     virtual void RemoveDirectory(const char* path) const = 0;
     virtual bool RenameDirectory(const char* path, const char* newName) const = 0;
-    // A symbolic link, whatever it points to (or a dangling one). Walks over a capture folder never
-    // follow one: a link inside an imported or remote capture could lead anywhere.
-    virtual bool IsLink(const char* path) const = 0;
+    // What the path names, a symbolic link taken as itself, with one query: walks over a capture folder
+    // never follow a link (one inside an imported or remote capture could lead anywhere).
+    virtual EntryInfo GetEntry(const char* path) const = 0;
     virtual ~IOSLayer() = default;
 };
 

@@ -179,8 +179,10 @@ bool ZOVTraceStatParser::Matches(const std::string& path, const gear_box::IOSLay
     {
         return false;
     }
+    // One query for kind and size; a link named flush.txt is not a flush file (a copy leaves it out).
     const std::string flush = os.JoinPath(os.JoinPath(path.c_str(), "data").c_str(), "flush.txt");
-    return os.IsFile(flush.c_str()) && os.FileSize(flush.c_str()) != 0;
+    const gear_box::IOSLayer::EntryInfo entry = os.GetEntry(flush.c_str());
+    return entry.type == gear_box::IOSLayer::EntryInfo::File && entry.size != 0;
 }
 
 uint32_t ZOVTraceStatParser::ExtraKind(const std::string& path, const gear_box::IOSLayer& os) const

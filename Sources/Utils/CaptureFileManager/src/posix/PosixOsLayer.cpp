@@ -225,10 +225,24 @@ public:
         return RenameFile(path, newName);
     }
 
-    bool IsLink(const char* path) const override
+    EntryInfo GetEntry(const char* path) const override
     {
         struct stat info = {};
-        return path != nullptr && LinkStat(path, info) && S_ISLNK(info.st_mode);
+        EntryInfo entry;
+        if (path == nullptr || !LinkStat(path, info))
+            return entry;
+        if (S_ISREG(info.st_mode))
+        {
+            entry.type = EntryInfo::File;
+            entry.size = static_cast<uint64_t>(info.st_size);
+        }
+        else
+        {
+            entry.type = S_ISDIR(info.st_mode)   ? EntryInfo::Directory
+                         : S_ISLNK(info.st_mode) ? EntryInfo::Link
+                                                 : EntryInfo::Other;
+        }
+        return entry;
     }
 };
 

@@ -127,7 +127,7 @@ public:
     {
         return Os().RenameDirectory(path, newName);
     }
-    bool IsLink(const char* path) const override { return Os().IsLink(path); }
+    EntryInfo GetEntry(const char* path) const override { return Os().GetEntry(path); }
 
 private:
     static const gear_box::IOSLayer& Os() { return *gear_box::GetOSLayer(); }
