@@ -142,6 +142,44 @@ TEST_F(OsLayerFiles, OnlyRegularFilesAreFilesAndOnlyRealFoldersAreDirectories)
     }
 }
 
+TEST_F(OsLayerFiles, EntriesAreTakenAsThemselvesWithoutFollowingLinks)
+{
+    using Entry = gear_box::IOSLayer::EntryInfo;
+    const std::string file = dir.WriteFile("f.bin", "12345");
+    const std::string folder = dir.MakeDir("d");
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fileLink = dir / "file-link";
+    ASSERT_EQ(::symlink(file.c_str(), fileLink.c_str()), 0);
+    const std::string folderLink = dir / "folder-link";
+    ASSERT_EQ(::symlink(folder.c_str(), folderLink.c_str()), 0);
+    const std::string dangling = dir / "dangling";
+    ASSERT_EQ(::symlink((dir / "missing").c_str(), dangling.c_str()), 0);
+    const struct
+    {
+        std::string path;
+        Entry::Type type;
+        uint64_t size;
+    } cases[] = {
+        {file, Entry::File, 5},
+        {dir.Path() + "\\f.bin", Entry::File, 5},
+        {folder, Entry::Directory, 0},
+        {fifo, Entry::Other, 0},
+        {"/dev/null", Entry::Other, 0},
+        {fileLink, Entry::Link, 0},
+        {folderLink, Entry::Link, 0},
+        {dangling, Entry::Link, 0},
+        {dir / "missing", Entry::Missing, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const Entry entry = Os().GetEntry(c.path.c_str());
+        EXPECT_EQ(entry.type, c.type) << c.path;
+        EXPECT_EQ(entry.size, c.size) << c.path;
+    }
+    EXPECT_EQ(Os().GetEntry(nullptr).type, Entry::Missing);
+}
+
 TEST_F(OsLayerFiles, RemovingFiles)
 {
     const std::string readOnly = dir.WriteFile("ro.zov_frame", "x");
