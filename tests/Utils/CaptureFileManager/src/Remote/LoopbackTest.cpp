@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 using namespace CaptureFilesStorage;
@@ -209,6 +210,38 @@ TEST_F(LoopbackTest, FetchesATraceFolderWholeWithItsEmptyFiles)
     top.m_request_source.Broadcast(&IStorage::FetchCapture, uint64_t(5), *listed);
     Settle();
     EXPECT_EQ(top.listener.events, std::vector<std::string>{"OnRequestCompleted(5)"});
+}
+
+TEST_F(LoopbackTest, CancelledTraceFetchRemovesThePartialFolder)
+{
+    ZovTest::TraceFolder trace = ZovTest::SampleTrace();
+    trace.files = {{"data/zz-big.bin", std::string(40000, 'z')}};
+    ZovTest::WriteTraceFolder(remoteFolder, "t.zov_trace", trace);
+    top.m_request_source.Broadcast(&IStorage::ListFiles);
+    Settle();
+    const auto listed = std::find_if(top.listener.lastFiles.begin(), top.listener.lastFiles.end(),
+                                     [](const StorageFile& f) { return f.name == "t.zov_trace"; });
+    ASSERT_NE(listed, top.listener.lastFiles.end());
+    top.m_request_source.Broadcast(&IStorage::FetchCapture, uint64_t(6), *listed);
+    // Midway: the first file of the folder has arrived, whichever the remote side sends first.
+    const std::string local = localFolder + "/t.zov_trace";
+    const auto started = [&]
+    {
+        std::error_code error;
+        return std::filesystem::directory_iterator(local + "/data", error) !=
+               std::filesystem::directory_iterator();
+    };
+    for (int i = 0; i < 100000 && !started(); ++i)
+    {
+        transport.Pump();
+        storage->DoWork(0.0);
+    }
+    ASSERT_TRUE(started());
+    top.m_request_source.Broadcast(&IStorage::CancelRequest, uint64_t(6));
+    Settle();
+    EXPECT_EQ(std::count(top.listener.events.begin(), top.listener.events.end(), "OnRequestCancelled(6)"), 1);
+    EXPECT_FALSE(Has(top.listener.events, "OnRequestCompleted(6)"));
+    EXPECT_FALSE(std::filesystem::exists(local));
 }
 
 TEST_F(LoopbackTest, CancelledFetchEndsOnceAndLeavesNoPartialCapture)
