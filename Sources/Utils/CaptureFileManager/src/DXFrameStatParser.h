@@ -3,17 +3,9 @@
 #include "Utils/CaptureFileManager/src/CaptureKind.h"
 #include "Utils/CaptureFileManager/src/FileStatParserBase.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
+#include "Utils/CaptureFileManager/src/Regex.h"
 
 #include <cstdint>
-// GCC 12 warns inside libstdc++'s regex compiler when sanitizers are on; the warning is a false positive.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 #include <string>
 
 // The four bytes "QZOV" that open a Direct3D 11 or other-version frame file.

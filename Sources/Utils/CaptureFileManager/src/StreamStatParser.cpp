@@ -3,6 +3,7 @@
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
+#include "Utils/CaptureFileManager/src/Regex.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
 #include "Utils/Utils/OsUtils.h"
@@ -13,15 +14,6 @@
 #include <istream>
 #include <limits>
 #include <map>
-// GCC 12 warns inside libstdc++'s regex compiler when sanitizers are on; the warning is a false positive.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <regex>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 using namespace CaptureFilesStorage;
 
