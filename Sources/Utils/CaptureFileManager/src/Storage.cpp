@@ -21,41 +21,32 @@ namespace StorageError = CaptureFilesStorage::StorageError;
 
 namespace
 {
-// Calls visit (component) for each part of the path between separators, either separator counting.
-template<class Visit> void ForEachComponent(const std::string& path, Visit visit)
-{
-    size_t begin = 0;
-    while (begin <= path.size())
-    {
-        size_t end = path.find_first_of("/\\", begin);
-        if (end == std::string::npos)
-            end = path.size();
-        visit(path.substr(begin, end - begin));
-        begin = end + 1;
-    }
-}
-
 // The path with both separators read as '/', "." and empty components dropped and ".." folded
 // lexically. A relative path that climbs above its start keeps its leading "..".
 std::string NormalizePath(const std::string& path)
 {
     const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
     std::vector<std::string> parts;
-    ForEachComponent(path,
-                     [&](const std::string& part)
-                     {
-                         if (part == "..")
-                         {
-                             if (!parts.empty() && parts.back() != "..")
-                                 parts.pop_back();
-                             else if (!absolute)
-                                 parts.push_back(part);
-                         }
-                         else if (!part.empty() && part != ".")
-                         {
-                             parts.push_back(part);
-                         }
-                     });
+    size_t begin = 0;
+    while (begin <= path.size())
+    {
+        size_t end = path.find_first_of("/\\", begin);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(begin, end - begin);
+        if (part == "..")
+        {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        }
+        else if (!part.empty() && part != ".")
+        {
+            parts.push_back(part);
+        }
+        begin = end + 1;
+    }
     std::string result = absolute ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i)
     {
@@ -70,9 +61,9 @@ std::string NormalizePath(const std::string& path)
 // out of the capture, so a peer's name that holds one is refused whole.
 bool HasParentComponent(const std::string& path)
 {
-    bool found = false;
-    ForEachComponent(path, [&found](const std::string& part) { found = found || part == ".."; });
-    return found;
+    std::string text = "/" + path + "/";
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text.find("/../") != std::string::npos;
 }
 
 // A name that does not stay below the folder it is joined to: rooted, or with a drive letter.
