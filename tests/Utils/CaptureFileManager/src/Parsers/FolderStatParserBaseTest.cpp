@@ -3,6 +3,7 @@
 #include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
 #include "CaptureFiles.h"
+#include "ParserTestSupport.h"
 #include "TempDir.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 using ::testing::UnorderedElementsAre;
+using ZovTest::Os;
 
 namespace
 {
@@ -19,11 +21,6 @@ namespace fs = std::filesystem;
 const FileStatParser& Parser()
 {
     return ZOVTraceStatParser::Instance();
-}
-
-const gear_box::IOSLayer& Os()
-{
-    return *gear_box::GetOSLayer();
 }
 
 // A trace holding a nested folder, a read-only file, and links to a file and to a folder outside it.

@@ -1,9 +1,16 @@
 #include "ParserTestSupport.h"
 
+#include "Utils/CaptureFileManager/src/OSLayer.h"
+
 #include <stdexcept>
 
 namespace ZovTest
 {
+const gear_box::IOSLayer& Os()
+{
+    return *gear_box::GetOSLayer();
+}
+
 uint32_t ThumbnailPixel(const CaptureFilesStorage::FileStats& stats, int32_t row, int32_t column)
 {
     if (!stats.thumbnail || row < 0 || column < 0 || row >= stats.thumbnailHeight ||

@@ -23,6 +23,7 @@
 using namespace CaptureFilesStorage;
 namespace Kind = CaptureFilesStorage::CaptureKind;
 using ZovTest::Bytes;
+using ZovTest::Os;
 using ZovTest::StreamCapture;
 
 namespace
@@ -32,16 +33,9 @@ const StreamStatParser& Parser()
     return StreamStatParser::Instance();
 }
 
-const gear_box::IOSLayer& Os()
-{
-    return *gear_box::GetOSLayer();
-}
-
 StreamCapture Stream(const std::function<void(StreamCapture&)>& change)
 {
-    StreamCapture stream = ZovTest::SampleStream();
-    change(stream);
-    return stream;
+    return ZovTest::Changed(ZovTest::SampleStream(), change);
 }
 
 uint32_t ParseMetadata(const Bytes& bytes, FileStats& stats)

@@ -21,6 +21,7 @@
 using namespace CaptureFilesStorage;
 namespace Kind = CaptureFilesStorage::CaptureKind;
 using ZovTest::Bytes;
+using ZovTest::Os;
 using ZovTest::TraceFolder;
 
 namespace
@@ -30,16 +31,9 @@ const ZOVTraceStatParser& Parser()
     return ZOVTraceStatParser::Instance();
 }
 
-const gear_box::IOSLayer& Os()
-{
-    return *gear_box::GetOSLayer();
-}
-
 TraceFolder Trace(const std::function<void(TraceFolder&)>& change)
 {
-    TraceFolder trace = ZovTest::SampleTrace();
-    change(trace);
-    return trace;
+    return ZovTest::Changed(ZovTest::SampleTrace(), change);
 }
 
 // A 1 x 1 image of each preview kind, told apart by the colour of its one pixel.
