@@ -1,33 +1,196 @@
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
 
-#include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
+#include "Utils/CaptureFileManager/src/StoragePaths.h"
 
-#include <algorithm>
+#include <cctype>
+#include <random>
 
-using CaptureFilesStorage::StorageError::CreateFailed;
-using CaptureFilesStorage::StorageError::Ok;
-using CaptureFilesStorage::StorageError::WriteFailed;
+namespace StorageError = CaptureFilesStorage::StorageError;
+
+namespace
+{
+constexpr char kTemporarySuffix[] = ".zov_partial";
+constexpr size_t kSuffixLength = sizeof(kTemporarySuffix) - 1;
+constexpr size_t kTokenLength = 16;
+
+// "." + name + "." + 16 hexadecimal digits + ".zov_partial": hidden, unique, and matched by no parser.
+std::string TemporaryName(const std::string& name)
+{
+    std::random_device random;
+    const uint64_t token = (static_cast<uint64_t>(random()) << 32) ^ random();
+    static const char digits[] = "0123456789abcdef";
+    std::string text(kTokenLength, '0');
+    for (size_t i = 0; i < kTokenLength; ++i)
+        text[i] = digits[(token >> (4 * i)) & 0xF];
+    return "." + name + "." + text + kTemporarySuffix;
+}
+
+// Links inside are removed as links, never followed.
+void RemoveTree(const gear_box::IOSLayer& os, const std::string& path)
+{
+    if (!os.IsDirectory(path.c_str()))
+    {
+        os.RemoveFile(path.c_str());
+        return;
+    }
+    std::vector<std::string> names;
+    if (gear_box::IOSLayer::FindRecord* handle = os.FindFirst(path.c_str()))
+    {
+        for (std::string name = os.FindNext(handle); !name.empty(); name = os.FindNext(handle))
+            names.push_back(name);
+        os.FindClose(handle);
+    }
+    for (const std::string& name : names)
+        RemoveTree(os, os.JoinPath(path.c_str(), name.c_str()));
+    os.RemoveDirectory(path.c_str());
+}
+} // namespace
+
+ChunkWriter::ChunkWriter(uint64_t id, const gear_box::IOSLayer& os, const std::string& capture)
+    : m_id(id), m_os(os), m_capture(CaptureFilesStorage::NormalizePath(capture)), m_folderLock(Hold(nullptr)),
+      m_file(Hold(nullptr))
+{
+    const size_t separator = m_capture.rfind('/');
+    m_parent =
+        separator == std::string::npos ? std::string() : m_capture.substr(0, separator == 0 ? 1 : separator);
+    m_name = separator == std::string::npos ? m_capture : m_capture.substr(separator + 1);
+}
+
+ChunkWriter::~ChunkWriter()
+{
+    Discard();
+}
+
+bool ChunkWriter::IsTemporaryName(const std::string& name)
+{
+    const size_t minimum = 1 + 1 + 1 + kTokenLength + kSuffixLength;
+    if (name.size() < minimum || name.front() != '.' ||
+        name.compare(name.size() - kSuffixLength, kSuffixLength, kTemporarySuffix) != 0)
+        return false;
+    const size_t token = name.size() - kSuffixLength - kTokenLength;
+    if (name[token - 1] != '.')
+        return false;
+    for (size_t i = token; i < token + kTokenLength; ++i)
+    {
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
+
+void ChunkWriter::RemoveIfStale(const gear_box::IOSLayer& os, const std::string& path)
+{
+    gear_box::IOSLayer::WriteRecord* lock = os.LockUnused(path.c_str());
+    if (lock == nullptr)
+        return;
+    RemoveTree(os, path);
+    os.ReleaseFile(lock);
+}
 
 uint32_t ChunkWriter::Write(const std::string& path, bool append, const std::vector<char>& bytes)
 {
+    const std::string target = CaptureFilesStorage::NormalizePath(path);
+    if (!CaptureFilesStorage::IsAtOrBelow(m_capture, target))
+        return StorageError::OpenFailed;
     if (!append)
     {
-        if (m_stream.is_open())
-            m_stream.close();
-        m_stream.clear();
-        m_os.MakeDirectory(m_os.DirectoryPart(path.c_str()).c_str());
-        std::string osPath = path;
-        std::replace(osPath.begin(), osPath.end(), '\\', '/');
-        m_stream.open(osPath, std::ios::out | std::ios::binary | std::ios::trunc);
-        if (!m_stream.is_open())
-            return CreateFailed;
+        const uint32_t code = StartFile(target.substr(std::min(target.size(), m_capture.size() + 1)));
+        if (code != StorageError::Ok)
+            return code;
     }
-    if (!bytes.empty())
+    if (m_file == nullptr)
+        return StorageError::WriteFailed;
+    if (!bytes.empty() && !m_os.WriteToFile(m_file.get(), bytes.data(), bytes.size()))
+        return StorageError::WriteFailed;
+    return StorageError::Ok;
+}
+
+uint32_t ChunkWriter::StartFile(const std::string& relative)
+{
+    const Shape shape = relative.empty() ? Shape::File : Shape::Folder;
+    if (m_shape != Shape::None && m_shape != shape)
+        return StorageError::OpenFailed;
+    if (shape == Shape::File)
     {
-        if (!m_stream.is_open())
-            return WriteFailed;
-        m_stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        // The capture's one file starts again: what it held so far goes.
+        Discard();
+        return Begin(shape);
     }
-    return m_stream.fail() ? WriteFailed : Ok;
+    if (m_shape == Shape::None)
+    {
+        const uint32_t code = Begin(shape);
+        if (code != StorageError::Ok)
+            return code;
+    }
+    if (!CloseCurrent())
+        return StorageError::WriteFailed;
+    const std::string file = m_os.JoinPath(m_temporary.c_str(), relative.c_str());
+    m_os.MakeDirectory(m_os.DirectoryPart(file.c_str()).c_str());
+    m_file = Hold(m_os.CreateFileForWriting(file.c_str(), false));
+    return m_file != nullptr ? StorageError::Ok : StorageError::CreateFailed;
+}
+
+uint32_t ChunkWriter::Begin(Shape shape)
+{
+    if (!m_parent.empty())
+    {
+        m_os.MakeDirectory(m_parent.c_str());
+        // Leftovers of an earlier attempt that was killed go before the new one starts.
+        if (gear_box::IOSLayer::FindRecord* handle = m_os.FindFirst(m_parent.c_str()))
+        {
+            std::vector<std::string> stale;
+            for (std::string name = m_os.FindNext(handle); !name.empty(); name = m_os.FindNext(handle))
+            {
+                if (IsTemporaryName(name))
+                    stale.push_back(m_os.JoinPath(m_parent.c_str(), name.c_str()));
+            }
+            m_os.FindClose(handle);
+            for (const std::string& path : stale)
+                RemoveIfStale(m_os, path);
+        }
+    }
+    const std::string temporary = m_os.JoinPath(m_parent.c_str(), TemporaryName(m_name).c_str());
+    Handle& held = shape == Shape::File ? m_file : m_folderLock;
+    held = Hold(shape == Shape::File ? m_os.CreateFileForWriting(temporary.c_str(), true)
+                                     : m_os.CreateLockedDirectory(temporary.c_str()));
+    if (held == nullptr)
+        return StorageError::CreateFailed;
+    m_temporary = temporary;
+    m_shape = shape;
+    return StorageError::Ok;
+}
+
+bool ChunkWriter::CloseCurrent()
+{
+    return m_file == nullptr || m_os.CloseFile(m_file.release());
+}
+
+uint32_t ChunkWriter::Complete()
+{
+    if (m_shape == Shape::None)
+        return StorageError::Ok; // nothing was written (a capture without bytes)
+    const bool closed = CloseCurrent();
+    const bool renamed =
+        closed && (m_shape == Shape::File ? m_os.RenameFile(m_temporary.c_str(), m_name.c_str())
+                                          : m_os.RenameDirectory(m_temporary.c_str(), m_name.c_str()));
+    if (!renamed)
+    {
+        Discard();
+        return StorageError::WriteFailed;
+    }
+    m_folderLock.reset();
+    m_temporary.clear();
+    m_shape = Shape::None;
+    return StorageError::Ok;
+}
+
+void ChunkWriter::Discard()
+{
+    m_file.reset();
+    if (m_shape != Shape::None)
+        RemoveTree(m_os, m_temporary);
+    m_folderLock.reset();
+    m_temporary.clear();
+    m_shape = Shape::None;
 }

@@ -155,7 +155,9 @@ bool CopyFilesOperation::RunDone()
     m_source.close();
     const gear_box::Call1<IStorageListener, uint64_t> completed(&IStorageListener::OnRequestCompleted, m_id);
     m_storage.Relay(completed);
-    m_storage.m_request_source.Broadcast(&CaptureFilesStorage::IStorage::CancelRequest, m_id);
+    // A capture that could not be put in place failed the request instead.
+    if (!m_cancelled)
+        m_storage.CompletedHere(m_id);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,24 @@ public:
     // never follow a link (one inside an imported or remote capture could lead anywhere).
     virtual EntryInfo GetEntry(const char* path) const = 0;
     virtual ~IOSLayer() = default;
+
+    // Writing the files of an incoming capture. A handle is the caller's until CloseFile or ReleaseFile.
+    struct WriteRecord;
+    // Opens a file for writing and locks it against LockUnused while it is open. Exclusive: the path
+    // must not exist (nothing is followed or replaced); otherwise a regular file there is truncated.
+    // Null on failure.
+    virtual WriteRecord* CreateFileForWriting(const char* path, bool exclusive) const = 0;
+    // Creates a new directory (null when anything is there) and holds it locked against LockUnused.
+    virtual WriteRecord* CreateLockedDirectory(const char* path) const = 0;
+    // Locks an existing file or directory without waiting; null when a writer holds it (or it cannot be
+    // opened). A symbolic link is never followed.
+    virtual WriteRecord* LockUnused(const char* path) const = 0;
+    // Writes every byte; false when not all of them reached the file (a full disk).
+    virtual bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const = 0;
+    // Flushes the file to the device and closes it; false when either failed. The handle is gone.
+    virtual bool CloseFile(WriteRecord* handle) const = 0;
+    // Closes without flushing: what was written is thrown away, or the handle only held a lock.
+    virtual void ReleaseFile(WriteRecord* handle) const = 0;
 };
 
 // The process-wide file-system layer of this platform.

@@ -9,6 +9,7 @@
 #include "Utils/CaptureFileManager/src/LoadStatsOperation.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
+#include "Utils/CaptureFileManager/src/StoragePaths.h"
 #include "Utils/CaptureFileManager/src/StreamStatParser.h"
 #include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
@@ -18,45 +19,10 @@
 using CaptureFilesStorage::IStorageListener;
 using CaptureFilesStorage::StorageFile;
 namespace StorageError = CaptureFilesStorage::StorageError;
+using CaptureFilesStorage::NormalizePath;
 
 namespace
 {
-// The path with both separators read as '/', "." and empty components dropped and ".." folded
-// lexically. A relative path that climbs above its start keeps its leading "..".
-std::string NormalizePath(const std::string& path)
-{
-    const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
-    std::vector<std::string> parts;
-    size_t begin = 0;
-    while (begin <= path.size())
-    {
-        size_t end = path.find_first_of("/\\", begin);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(begin, end - begin);
-        if (part == "..")
-        {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (!absolute)
-                parts.push_back(part);
-        }
-        else if (!part.empty() && part != ".")
-        {
-            parts.push_back(part);
-        }
-        begin = end + 1;
-    }
-    std::string result = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i)
-    {
-        if (i > 0)
-            result += '/';
-        result += parts[i];
-    }
-    return result;
-}
-
 // A ".." component, with either separator. Folded away lexically it could still lead through a link
 // out of the capture, so a peer's name that holds one is refused whole.
 bool HasParentComponent(const std::string& path)
@@ -72,14 +38,6 @@ bool IsAbsoluteName(const std::string& name)
     const bool drive =
         name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) != 0;
     return drive || (!name.empty() && (name.front() == '/' || name.front() == '\\'));
-}
-
-// path is base itself or lies below it; both normalised.
-bool IsAtOrBelow(const std::string& base, const std::string& path)
-{
-    if (path.compare(0, base.size(), base) != 0)
-        return false;
-    return path.size() == base.size() || base == "/" || path[base.size()] == '/';
 }
 } // namespace
 
@@ -153,6 +111,7 @@ void Storage::SendRequestFailure(uint64_t id, uint32_t code)
 
 void Storage::FailRequest(uint64_t id, uint32_t code)
 {
+    EndedHere(id);
     m_event_source.Broadcast(&IStorageListener::OnRequestError, id, code);
     const bool operationRunning = std::any_of(m_operations.begin(), m_operations.end(),
                                               [id](const std::unique_ptr<ProgressOperation>& op)
@@ -171,17 +130,26 @@ void Storage::ListFiles()
         return;
     }
     std::vector<StorageFile> files;
+    std::vector<std::string> temporaries;
     if (gear_box::IOSLayer::FindRecord* handle = m_p_os->FindFirst(m_folder.c_str()))
     {
         for (std::string name = m_p_os->FindNext(handle); !name.empty(); name = m_p_os->FindNext(handle))
         {
             const std::string path = InFolder(name);
+            // An unfinished incoming capture is no capture yet; one whose writer died is removed.
+            if (ChunkWriter::IsTemporaryName(name))
+            {
+                temporaries.push_back(path);
+                continue;
+            }
             for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
                  parser = parser->Next())
                 parser->Collect(files, path, *m_p_os);
         }
         m_p_os->FindClose(handle);
     }
+    for (const std::string& path : temporaries)
+        ChunkWriter::RemoveIfStale(*m_p_os, path);
     m_event_source.Broadcast(&IStorageListener::OnFileList, files);
 }
 
@@ -252,6 +220,7 @@ void Storage::RenameCapture(uint32_t kind, const std::string& name, const std::s
 
 void Storage::LoadStats(uint64_t id, const std::string& name, const std::string& path)
 {
+    m_endedHere.erase(id); // a new request of that identifier
     if (HasDoubleDot(name))
     {
         SendRequestFailure(id, StorageError::OpenFailed);
@@ -282,8 +251,15 @@ void Storage::CancelRequest(uint64_t id)
         }
     }
     if (marked)
+    {
+        EndedHere(id);
         m_event_source.Broadcast(&IStorageListener::OnRequestCancelled, id);
+    }
+    // The mirror's handler, as this storage's own cancel even when a relayed event led here.
+    const bool relayingPeer = m_relayingPeer;
+    m_relayingPeer = false;
     OnRequestCancelled(id);
+    m_relayingPeer = relayingPeer;
     if (HasUpstream())
         m_request_source.Broadcast(&IStorage::CancelRequest, id);
 }
@@ -337,8 +313,7 @@ void Storage::Relay(const gear_box::CallBase<IStorageListener>& call, bool fromP
 
 void Storage::StartReceiving(uint64_t id, const std::string& capturePath)
 {
-    m_writers.push_back(std::make_unique<ChunkWriter>(id, *m_p_os));
-    m_receipts.push_back(Receipt{id, NormalizePath(capturePath)});
+    m_writers.push_back(std::make_unique<ChunkWriter>(id, *m_p_os, capturePath));
 }
 
 ChunkWriter* Storage::FindWriter(uint64_t id)
@@ -351,18 +326,28 @@ ChunkWriter* Storage::FindWriter(uint64_t id)
     return nullptr;
 }
 
-Storage::Receipt* Storage::FindReceipt(uint64_t id)
+void Storage::EndedHere(uint64_t id)
 {
-    for (Receipt& receipt : m_receipts)
-    {
-        if (receipt.id == id)
-            return &receipt;
-    }
-    return nullptr;
+    if (HasUpstream())
+        m_endedHere.insert(id);
+}
+
+bool Storage::IsLateEvent(uint64_t id)
+{
+    return m_relayingPeer && m_endedHere.count(id) != 0;
+}
+
+void Storage::CompletedHere(uint64_t id)
+{
+    if (!HasUpstream())
+        return;
+    EndedHere(id);
+    m_request_source.Broadcast(&IStorage::CancelRequest, id);
 }
 
 void Storage::CopyCapture(uint64_t id, const StorageFile& file, const std::string& destination)
 {
+    m_endedHere.erase(id); // a new request of that identifier
     if (!IsBareName(file.name))
     {
         SendRequestFailure(id, StorageError::OpenFailed);
@@ -409,6 +394,7 @@ void Storage::CopyCapture(uint64_t id, const StorageFile& file, const std::strin
 
 void Storage::FetchCapture(uint64_t id, const StorageFile& file)
 {
+    m_endedHere.erase(id); // a new request of that identifier
     if (HasDoubleDot(file.name))
     {
         SendRequestFailure(id, StorageError::OpenFailed);
@@ -424,6 +410,7 @@ void Storage::FetchCapture(uint64_t id, const StorageFile& file)
 
 void Storage::ImportCapture(uint64_t id, const std::string& path)
 {
+    m_endedHere.erase(id); // a new request of that identifier
     const std::string name = m_p_os->FileNamePart(path.c_str());
     const std::string target = InFolder(name);
     const bool inFolder = m_mirror && NormalizePath(target) == NormalizePath(path);
@@ -449,7 +436,7 @@ void Storage::ImportCapture(uint64_t id, const std::string& path)
     if (!m_mirror)
     {
         // The receiving side of a remote import: the requester streams the files as WriteChunk requests.
-        m_writers.push_back(std::make_unique<ChunkWriter>(id, *m_p_os));
+        StartReceiving(id, target);
         return;
     }
     StartReceiving(id, target);
@@ -476,39 +463,35 @@ void Storage::WriteWith(ChunkWriter& writer, uint64_t id, const std::string& pat
                         const std::vector<char>& bytes)
 {
     const uint32_t code = writer.Write(path, append, bytes);
-    if (code != StorageError::Ok)
-    {
-        FailRequest(id, code);
+    if (code == StorageError::Ok)
         return;
-    }
-    if (!append)
-    {
-        if (Receipt* receipt = FindReceipt(id))
-            receipt->created = true;
-    }
+    EndWriters(id, false);
+    FailRequest(id, code);
 }
 
 void Storage::RemovePartialImport(uint64_t id, uint32_t kind, const std::string& name, bool endedByPeer)
 {
-    if (!HasUpstream())
-    {
-        DeleteCapture(kind, name, std::string());
-        return;
-    }
-    const Receipt* receipt = FindReceipt(id);
-    if (receipt != nullptr && receipt->created)
-    {
-        if (const FileStatParser* parser = FindParserByKind(kind))
-            parser->Remove(receipt->capture, std::string(), *m_p_os);
-    }
-    m_receipts.remove_if([id](const Receipt& r) { return r.id == id; });
-    if (!endedByPeer)
+    EndWriters(id, false);
+    if (HasUpstream() && !endedByPeer)
         m_request_source.Broadcast(&IStorage::DeleteCapture, kind, name, std::string());
 }
 
-void Storage::CloseWriters(uint64_t id)
+uint32_t Storage::EndWriters(uint64_t id, bool completed)
 {
-    m_writers.remove_if([id](const std::unique_ptr<ChunkWriter>& writer) { return writer->Id() == id; });
+    uint32_t code = StorageError::Ok;
+    for (auto writer = m_writers.begin(); writer != m_writers.end();)
+    {
+        if ((*writer)->Id() != id)
+        {
+            ++writer;
+            continue;
+        }
+        const uint32_t result = completed ? (*writer)->Complete() : StorageError::Ok;
+        if (code == StorageError::Ok)
+            code = result;
+        writer = m_writers.erase(writer); // a writer that did not complete removes what it wrote
+    }
+    return code;
 }
 
 // ---- the mirror ----
@@ -521,39 +504,52 @@ void Storage::OnDataChunk(uint64_t id, const std::string& name, bool append, con
     ChunkWriter* writer = FindWriter(id);
     if (writer == nullptr)
         return;
-    if (m_relayingPeer)
+    // Folded away lexically, a peer's ".." could still lead through a link out of the capture.
+    if (m_relayingPeer && HasParentComponent(name))
     {
-        // The peer names the path: it must be the capture this request receives, or lie inside it.
-        const Receipt* receipt = FindReceipt(id);
-        if (receipt == nullptr || HasParentComponent(name) ||
-            !IsAtOrBelow(receipt->capture, NormalizePath(name)))
-        {
-            FailRequest(id, StorageError::OpenFailed);
-            return;
-        }
+        FailRequest(id, StorageError::OpenFailed);
+        return;
     }
+    // The writer refuses a path outside the capture its request receives, whoever names it.
     WriteWith(*writer, id, name, append, bytes);
 }
 
-void Storage::OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path)
+void Storage::OnCaptureDeleted(uint32_t, const std::string& name, const std::string&)
 {
     if (!m_mirror)
         return;
     m_handled = true;
-    // Only the clean-up of a capture that a request of this stack created here; nothing else is touched.
+    // Only the clean-up of a capture that a request of this stack is still receiving: its writer removes
+    // what it wrote. A finished capture, and anything else, is never touched.
     const std::string capture = NormalizePath(name);
-    const auto receipt =
-        std::find_if(m_receipts.begin(), m_receipts.end(),
-                     [&capture](const Receipt& r) { return r.created && r.capture == capture; });
-    if (receipt == m_receipts.end())
-        return;
-    m_receipts.erase(receipt);
-    if (const FileStatParser* parser = FindParserByKind(kind))
-        parser->Remove(capture, path, *m_p_os);
+    m_writers.remove_if([&capture](const std::unique_ptr<ChunkWriter>& writer)
+                        { return writer->Capture() == capture; });
+}
+
+void Storage::OnRequestError(uint64_t id, uint32_t)
+{
+    m_handled = IsLateEvent(id);
+}
+
+void Storage::OnRequestProgress(uint64_t id, float)
+{
+    m_handled = IsLateEvent(id);
+}
+
+void Storage::OnStatsLoaded(uint64_t id, const CaptureFilesStorage::FileStats&)
+{
+    m_handled = IsLateEvent(id);
 }
 
 void Storage::OnRequestCancelled(uint64_t id)
 {
+    if (IsLateEvent(id))
+    {
+        // The remote side's own end of a request that ended here: consumed.
+        m_endedHere.erase(id);
+        m_handled = true;
+        return;
+    }
     // The remote side gave up a request whose files this storage is still sending (an import it
     // refused, or could not write): the local copy stops and cleans up, and the peer's cancellation is
     // the request's one end.
@@ -565,14 +561,28 @@ void Storage::OnRequestCancelled(uint64_t id)
                 operation->MarkEndedByPeer();
         }
     }
-    CloseWriters(id);
-    // A receipt that created files stays until the clean-up of the request removes them.
-    m_receipts.remove_if([id](const Receipt& receipt) { return receipt.id == id && !receipt.created; });
+    // Without mirroring this storage is the far side of a remote import, which its requester ends with
+    // a cancel whether it finished or not: the files land, and a failed import is deleted by the
+    // requester's delete that follows. Anywhere else a cancel throws the request's files away.
+    const bool lands = !m_mirror && !m_relayingPeer;
+    const uint32_t code = EndWriters(id, lands);
+    if (code != StorageError::Ok)
+        SendRequestFailure(id, code);
 }
 
 void Storage::OnRequestCompleted(uint64_t id)
 {
-    CloseWriters(id);
-    // The capture is complete: from now on it is the user's, and no clean-up may remove it.
-    m_receipts.remove_if([id](const Receipt& receipt) { return receipt.id == id; });
+    if (IsLateEvent(id))
+    {
+        m_endedHere.erase(id);
+        m_handled = true;
+        return;
+    }
+    // The capture lands under its name only now; when that fails the request ends with the failure
+    // instead of the completion.
+    const uint32_t code = EndWriters(id, true);
+    if (code == StorageError::Ok)
+        return;
+    m_handled = true;
+    FailRequest(id, code);
 }

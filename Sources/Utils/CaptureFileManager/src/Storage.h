@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,11 @@ public:
     // IStorageListener: the mirror.
     void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>&) override {}
     void OnError(uint32_t) override {}
-    void OnRequestError(uint64_t, uint32_t) override {}
-    void OnRequestProgress(uint64_t, float) override {}
+    void OnRequestError(uint64_t id, uint32_t) override;
+    void OnRequestProgress(uint64_t id, float) override;
     void OnRequestCancelled(uint64_t id) override;
     void OnRequestCompleted(uint64_t id) override;
-    void OnStatsLoaded(uint64_t, const CaptureFilesStorage::FileStats&) override {}
+    void OnStatsLoaded(uint64_t id, const CaptureFilesStorage::FileStats&) override;
     void OnDataChunk(uint64_t id, const std::string& name, bool append,
                      const std::vector<char>& bytes) override;
     void OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path) override;
@@ -85,10 +86,12 @@ public:
     void SendError(uint32_t code);
     // The path of the entry of that name in the storage's folder.
     std::string InFolder(const std::string& name) const;
-    // The clean-up of an import that did not finish. Without a remote side it is the storage's own
-    // delete; with one, the local copy goes when this request created it, and the remote side is asked
-    // to delete its copy unless it ended the request itself.
+    // The clean-up of an import that did not finish: what the request wrote here goes (nothing else, so
+    // a companion that was there before stays), and a remote side is asked to delete its copy unless it
+    // ended the request itself.
     void RemovePartialImport(uint64_t id, uint32_t kind, const std::string& name, bool endedByPeer);
+    // A request that completed here and that the remote side was told to end as well.
+    void CompletedHere(uint64_t id);
     // The first registered parser that accepts the path.
     const FileStatParser* FindMatchingParser(const std::string& path) const;
     bool HasUpstream() const { return m_request_source.HasTargets(); }
@@ -103,23 +106,22 @@ protected:
     bool DoServerWork(double now) override;
 
 private:
-    // What a request of this stack expects to receive: the files of capture (a path below folder). A
-    // peer may write and delete only there, and a clean-up removes only what was created.
-    struct Receipt
-    {
-        uint64_t id;
-        std::string capture;
-        bool created = false;
-    };
-
     void Relay(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call, bool fromPeer);
+    // The request receives the files of capture (a path below folder): a peer may write only there,
+    // and a clean-up removes only what the request wrote.
     void StartReceiving(uint64_t id, const std::string& capturePath);
     ChunkWriter* FindWriter(uint64_t id);
-    Receipt* FindReceipt(uint64_t id);
-    // Writes with the request's writer; a failure ends the request.
+    // Writes with the request's writer; a failure removes what it wrote and ends the request.
     void WriteWith(ChunkWriter& writer, uint64_t id, const std::string& path, bool append,
                    const std::vector<char>& bytes);
-    void CloseWriters(uint64_t id);
+    // Ends the request's writers: completed ones put their capture in place, the others remove what they
+    // wrote. The first failure's code, or 0.
+    uint32_t EndWriters(uint64_t id, bool completed);
+    // This storage sent the end of a request that the remote side also works on: the remote side's own
+    // events for it are dropped from then on, so that the request ends exactly once.
+    void EndedHere(uint64_t id);
+    // A remote side's event of a request that this storage already ended; consumed by the relay.
+    bool IsLateEvent(uint64_t id);
     bool Exists(const std::string& path) const;
 
     gear_box::IOSLayer* m_p_os;
@@ -130,5 +132,5 @@ private:
     bool m_handled = false;
     // Set while the relay runs an event of the remote side (not one of this storage's operations).
     bool m_relayingPeer = false;
-    std::list<Receipt> m_receipts;
+    std::set<uint64_t> m_endedHere;
 };

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,11 @@ namespace gear_box
 struct IOSLayer::FindRecord
 {
     DIR* dir = nullptr; // null once the enumeration is exhausted and closed
+};
+
+struct IOSLayer::WriteRecord
+{
+    int descriptor = -1;
 };
 
 namespace
@@ -81,6 +87,21 @@ bool RenameWithoutFlag(const std::string& from, const std::string& to)
     if (LinkStat(to, info) || errno != ENOENT)
         return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The lock tells a writer's files from the leftovers of a process that was killed; it is never waited for.
+IOSLayer::WriteRecord* Locked(int descriptor)
+{
+    if (descriptor < 0)
+        return nullptr;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(descriptor);
+        return nullptr;
+    }
+    auto record = std::make_unique<IOSLayer::WriteRecord>();
+    record->descriptor = descriptor;
+    return record.release();
 }
 
 // A rename keeps the entry in its folder: the new name must not lead anywhere else.
@@ -243,6 +264,72 @@ public:
                                                  : EntryInfo::Other;
         }
         return entry;
+    }
+
+    WriteRecord* CreateFileForWriting(const char* path, bool exclusive) const override
+    {
+        if (path == nullptr)
+            return nullptr;
+        // Non-blocking, so that a FIFO in the way fails instead of waiting for a reader.
+        const int flags =
+            O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
+        const int descriptor = ::open(OsPath(path).c_str(), flags, 0666);
+        struct stat info = {};
+        if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)))
+        {
+            ::close(descriptor);
+            return nullptr;
+        }
+        return Locked(descriptor);
+    }
+
+    WriteRecord* CreateLockedDirectory(const char* path) const override
+    {
+        if (path == nullptr || ::mkdir(OsPath(path).c_str(), 0777) != 0)
+            return nullptr;
+        return Locked(::open(OsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    }
+
+    WriteRecord* LockUnused(const char* path) const override
+    {
+        if (path == nullptr)
+            return nullptr;
+        return Locked(::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    }
+
+    bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override
+    {
+        if (handle == nullptr)
+            return false;
+        size_t written = 0;
+        while (written < count)
+        {
+            const ssize_t result = ::write(handle->descriptor, bytes + written, count - written);
+            if (result < 0 && errno == EINTR)
+                continue;
+            if (result <= 0)
+                return false;
+            written += static_cast<size_t>(result);
+        }
+        return true;
+    }
+
+    bool CloseFile(WriteRecord* handle) const override
+    {
+        const std::unique_ptr<WriteRecord> record(handle);
+        if (record == nullptr)
+            return false;
+        // Space that the file system only claims when it writes back shows up here as a failure.
+        const bool synced = ::fsync(record->descriptor) == 0;
+        const bool closed = ::close(record->descriptor) == 0 || errno == EINTR;
+        return synced && closed;
+    }
+
+    void ReleaseFile(WriteRecord* handle) const override
+    {
+        const std::unique_ptr<WriteRecord> record(handle);
+        if (record != nullptr)
+            ::close(record->descriptor);
     }
 };
 

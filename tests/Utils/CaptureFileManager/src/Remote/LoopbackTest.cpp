@@ -3,6 +3,7 @@
 #include "RecordingListener.h"
 #include "TempDir.h"
 
+#include "Utils/CaptureFileManager/src/ChunkWriter.h"
 #include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/RemoteStorageServer.h"
@@ -249,19 +250,24 @@ TEST_F(LoopbackTest, CancelledFetchEndsOnceAndLeavesNoPartialCapture)
     const StorageFile file = Listed();
     top.listener.events.clear();
     top.m_request_source.Broadcast(&IStorage::FetchCapture, uint64_t(5), file);
-    // Midway: the first chunk has been written locally.
+    // Midway: the first chunk has been written locally, under a temporary name.
     const std::string local = localFolder + "/frame.zov_frame";
-    for (int i = 0; i < 100000 && ZovTest::ReadFile(local).empty(); ++i)
+    std::string partial;
+    for (int i = 0; i < 100000 && ZovTest::ReadFile(partial).empty(); ++i)
     {
         transport.Pump();
         storage->DoWork(0.0);
+        for (const auto& entry : std::filesystem::directory_iterator(localFolder))
+            partial = entry.path().string();
     }
-    ASSERT_EQ(ZovTest::ReadFile(local).size(), 4096u);
+    ASSERT_EQ(ZovTest::ReadFile(partial).size(), 4096u);
+    EXPECT_TRUE(ChunkWriter::IsTemporaryName(std::filesystem::path(partial).filename().string()));
+    EXPECT_FALSE(std::ifstream(local).good());
     top.m_request_source.Broadcast(&IStorage::CancelRequest, uint64_t(5));
     Settle();
     EXPECT_EQ(std::count(top.listener.events.begin(), top.listener.events.end(), "OnRequestCancelled(5)"), 1);
     EXPECT_FALSE(Has(top.listener.events, "OnRequestCompleted(5)"));
-    EXPECT_FALSE(std::ifstream(local).good());
+    EXPECT_TRUE(std::filesystem::is_empty(localFolder));
     const std::vector<uint32_t> opcodes = transport.RequestOpcodes();
     EXPECT_NE(std::find(opcodes.begin(), opcodes.end(), 0x80000007u), opcodes.end());
 }

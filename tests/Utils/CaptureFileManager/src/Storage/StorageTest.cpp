@@ -79,6 +79,15 @@ std::vector<char> Bytes(const std::string& text)
     return std::vector<char>(text.begin(), text.end());
 }
 
+// The folder holds the temporary of an unfinished incoming capture, and nothing under name.
+bool ReceivesUnderATemporary(const std::string& folder, const std::string& name)
+{
+    bool temporary = false;
+    for (const std::string& entry : StorageTest::FolderNames(folder))
+        temporary = temporary || ChunkWriter::IsTemporaryName(entry);
+    return temporary && !Exists(folder + "/" + name);
+}
+
 // ---- listing ----
 
 TEST_F(StorageFixture, ListsEveryEntryThatAParserAcceptsInFolderOrder)
@@ -417,7 +426,7 @@ TEST_F(StorageFixture, CancelMidCopyRemovesOnlyWhatTheCopyCreated)
     m_storage->CopyCapture(1, Entry("a.tcap"), m_outside.Path());
     for (int i = 0; i < 3; ++i)
         Step(0.0);
-    ASSERT_TRUE(Exists(m_outside / "a.tcap"));
+    ASSERT_TRUE(ReceivesUnderATemporary(m_outside.Path(), "a.tcap"));
     m_storage->CancelRequest(1);
     EXPECT_FALSE(Step(0.0));
     EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
@@ -537,18 +546,19 @@ TEST_F(MirrorFixture, HostileChunkPathsAreRefusedAndNeverTouchTheDisk)
     EXPECT_FALSE(Exists(m_dir.Path() + "/../evil.tcap"));
 }
 
-TEST_F(MirrorFixture, PeerDeletesOnlyAPartialCaptureThatItsRequestCreated)
+TEST_F(MirrorFixture, PeerDeletesOnlyAPartialCaptureThatItsRequestIsReceiving)
 {
     m_dir.WriteFile("victim.tcap", TestCapture("mine"));
     Chunk(1, m_dir / "there.tcap", false, "TCAPpart");
-    Ended(&CaptureFilesStorage::IStorageListener::OnRequestCancelled, 1);
     Deleted(m_dir / "victim.tcap");
     Deleted(m_dir.Path());
     Deleted("/");
     EXPECT_TRUE(Exists(m_dir / "victim.tcap"));
-    EXPECT_TRUE(Exists(m_dir / "there.tcap"));
+    EXPECT_TRUE(ReceivesUnderATemporary(m_dir.Path(), "there.tcap"));
     Deleted(m_dir.Path() + "\\.\\there.tcap");
-    EXPECT_FALSE(Exists(m_dir / "there.tcap"));
+    Chunk(1, m_dir / "there.tcap", true, "more");
+    Ended(&CaptureFilesStorage::IStorageListener::OnRequestCancelled, 1);
+    EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()), std::set<std::string>{"victim.tcap"});
     EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
 }
 
@@ -635,10 +645,10 @@ TEST_F(StorageFixture, CancelledImportRemovesThePartialCopyAndKeepsTheSource)
     m_storage->ImportCapture(1, source);
     for (int i = 0; i < 3; ++i)
         Step(0.0);
-    ASSERT_TRUE(Exists(m_dir / "in.tcap"));
+    ASSERT_TRUE(ReceivesUnderATemporary(m_dir.Path(), "in.tcap"));
     m_storage->CancelRequest(1);
     Pump();
-    EXPECT_THAT(Take(), ElementsAre("Cancelled(1)", "List[]"));
+    EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
     EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
     EXPECT_EQ(ZovTest::ReadFile(source), bytes);
 }
@@ -681,7 +691,7 @@ TEST_F(StorageFixture, UnfinishedImportWithUpstreamRemovesTheLocalPartialCopy)
         m_storage->ImportCapture(1, source);
         for (int i = 0; i < 3; ++i)
             Step();
-        ASSERT_TRUE(Exists(m_dir / "in.tcap"));
+        ASSERT_TRUE(ReceivesUnderATemporary(m_dir.Path(), "in.tcap"));
         c.end();
         Pump();
         EXPECT_THAT(Take(), ::testing::ElementsAreArray(c.events));
@@ -737,13 +747,22 @@ TEST(ChunkWriter, ResultCodes)
 {
     ZovTest::TempDir dir;
     dir.WriteFile("file", "x");
-    ChunkWriter writer(1, *gear_box::GetOSLayer());
-    EXPECT_EQ(writer.Write(dir / "a.bin", true, Bytes("x")), 6u) << "append before any file";
-    EXPECT_EQ(writer.Write(dir / "file/a.bin", false, Bytes("x")), 4u);
-    EXPECT_EQ(writer.Write(dir / "sub/deeper/a.bin", false, Bytes("ab")), 0u);
-    EXPECT_EQ(writer.Write(dir / "sub/deeper/a.bin", true, Bytes("cd")), 0u);
-    EXPECT_EQ(writer.Write(dir / "sub/deeper/b.bin", false, Bytes("")), 0u);
-    EXPECT_EQ(ZovTest::ReadFile(dir / "sub/deeper/a.bin"), "abcd");
-    EXPECT_TRUE(Exists(dir / "sub/deeper/b.bin"));
+    const gear_box::IOSLayer& os = *gear_box::GetOSLayer();
+    ChunkWriter blocked(1, os, dir / "file/a.bin");
+    EXPECT_EQ(blocked.Write(dir / "file/a.bin", false, Bytes("x")), 4u) << "the folder is a file";
+
+    ChunkWriter writer(2, os, dir / "sub/t.tdir");
+    EXPECT_EQ(writer.Write(dir / "sub/t.tdir/a.bin", true, Bytes("x")), 6u) << "append before any file";
+    EXPECT_EQ(writer.Write(dir / "sub/other.bin", false, Bytes("x")), 3u) << "not part of the capture";
+    EXPECT_EQ(writer.Write(dir / "sub/t.tdir/deeper/a.bin", false, Bytes("ab")), 0u);
+    EXPECT_EQ(writer.Write(dir / "sub/t.tdir/deeper/a.bin", true, Bytes("cd")), 0u);
+    EXPECT_EQ(writer.Write(dir / "sub/t.tdir/b.bin", false, Bytes("")), 0u);
+    EXPECT_EQ(writer.Write(dir / "sub/t.tdir", false, Bytes("x")), 3u) << "a folder capture is no file";
+    EXPECT_FALSE(Exists(dir / "sub/t.tdir")) << "nothing lands before completion";
+    EXPECT_EQ(writer.Complete(), 0u);
+    EXPECT_EQ(ZovTest::ReadFile(dir / "sub/t.tdir/deeper/a.bin"), "abcd");
+    EXPECT_TRUE(Exists(dir / "sub/t.tdir/b.bin"));
+    EXPECT_EQ(StorageTest::FolderNames(dir / "sub"), std::set<std::string>{"t.tdir"});
 }
+
 } // namespace

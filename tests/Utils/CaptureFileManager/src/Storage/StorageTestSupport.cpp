@@ -205,7 +205,23 @@ bool FailingOsLayer::RemoveFile(const char* path) const
 
 bool FailingOsLayer::RenameFile(const char* path, const char* newName) const
 {
-    return !EndsWith(path, failRenameSuffix) && Os().RenameFile(path, newName);
+    return ++renames != failRename && !EndsWith(path, failRenameSuffix) && Os().RenameFile(path, newName);
+}
+
+bool FailingOsLayer::RenameDirectory(const char* path, const char* newName) const
+{
+    return ++renames != failRename && Os().RenameDirectory(path, newName);
+}
+
+bool FailingOsLayer::WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const
+{
+    return ++writes != failWrite && Os().WriteToFile(handle, bytes, count);
+}
+
+bool FailingOsLayer::CloseFile(WriteRecord* handle) const
+{
+    const bool closed = Os().CloseFile(handle);
+    return ++closes != failClose && closed;
 }
 
 int PumpAll(CaptureFilesStorage::IFileStorage& storage, int limit, double now)

@@ -98,12 +98,20 @@ public:
     std::vector<std::string> requests;
 };
 
-// The platform layer with chosen operations failing for paths that end with a suffix.
+// The platform layer with chosen operations failing: removes and renames of paths that end with a
+// suffix, and the nth write, close or rename (counted from 1 over the layer's life; 0 fails none). A
+// failed write writes nothing; a failed close still closes, as the system's does.
 class FailingOsLayer final : public gear_box::IOSLayer
 {
 public:
     std::string failRemoveSuffix;
     std::string failRenameSuffix;
+    int failWrite = 0;
+    int failClose = 0;
+    int failRename = 0;
+    mutable int writes = 0;
+    mutable int closes = 0;
+    mutable int renames = 0;
 
     std::string JoinPath(const char* dir, const char* name) const override
     {
@@ -123,11 +131,20 @@ public:
     bool IsDirectory(const char* path) const override { return Os().IsDirectory(path); }
     bool MakeDirectory(const char* path) const override { return Os().MakeDirectory(path); }
     void RemoveDirectory(const char* path) const override { Os().RemoveDirectory(path); }
-    bool RenameDirectory(const char* path, const char* newName) const override
-    {
-        return Os().RenameDirectory(path, newName);
-    }
+    bool RenameDirectory(const char* path, const char* newName) const override;
     EntryInfo GetEntry(const char* path) const override { return Os().GetEntry(path); }
+    WriteRecord* CreateFileForWriting(const char* path, bool exclusive) const override
+    {
+        return Os().CreateFileForWriting(path, exclusive);
+    }
+    WriteRecord* CreateLockedDirectory(const char* path) const override
+    {
+        return Os().CreateLockedDirectory(path);
+    }
+    WriteRecord* LockUnused(const char* path) const override { return Os().LockUnused(path); }
+    bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override;
+    bool CloseFile(WriteRecord* handle) const override;
+    void ReleaseFile(WriteRecord* handle) const override { Os().ReleaseFile(handle); }
 
 private:
     static const gear_box::IOSLayer& Os() { return *gear_box::GetOSLayer(); }
