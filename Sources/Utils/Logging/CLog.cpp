@@ -63,6 +63,7 @@ const std::string& SourceRoot()
 
 CLog::CLog() : m_startTime(MonotonicNanoseconds())
 {
+    m_batch.reserve(kBatchBytes);
     g_currentLogger.store(this);
     OS_UTILS::RegisterFlushHook(&CLog::FlushCurrentLogger);
     Start();
@@ -188,13 +189,14 @@ void CLog::Flush()
                                            std::memory_order_relaxed);
                 return;
             }
-            if (WriteLine(FormatRecord(record, m_locationCache, m_startTime)))
+            if (WriteLine(record))
                 ++lines;
         });
+    CScopedLock lock(m_lock);
+    WriteBatch();
     if (lines != 0)
         return;
     // Idle: pick up edits of the filter file.
-    CScopedLock lock(m_lock);
     if (!m_folder.empty())
         UnderFolderLock([this] { ReadSourceFilter(); });
 }
@@ -202,15 +204,23 @@ void CLog::Flush()
 std::string CLog::FormatRecord(const LogRecord& record, std::map<std::string, std::string>& locationCache,
                                int64_t startTime)
 {
+    std::string line;
+    AppendRecord(line, record, locationCache, startTime);
+    return line;
+}
+
+void CLog::AppendRecord(std::string& text, const LogRecord& record,
+                        std::map<std::string, std::string>& locationCache, int64_t startTime)
+{
     auto location = locationCache.find(record.m_file);
     if (location == locationCache.end())
         location = locationCache.emplace(record.m_file, Location(record.m_file)).first;
     // Microseconds in integer arithmetic first, as the column always had it.
     const double seconds = static_cast<double>((record.m_timestamp - startTime) / 1000) / 1000000.0;
     // {fmt} formats without the C locale, so the seconds always have a decimal point.
-    return fmt::format("{}({}):\t{}\t{}\t{}\t0x{:X}\t{:.6f}\t{}\n", location->second,
-                       record.m_line.load(std::memory_order_acquire), record.m_function, record.m_component,
-                       record.m_kind, record.m_threadId, seconds, record.m_message);
+    fmt::format_to(std::back_inserter(text), "{}({}):\t{}\t{}\t{}\t0x{:X}\t{:.6f}\t{}\n", location->second,
+                   record.m_line.load(std::memory_order_acquire), record.m_function, record.m_component,
+                   record.m_kind, record.m_threadId, seconds, record.m_message);
 }
 
 std::string CLog::Location(const std::string& file)
@@ -225,7 +235,7 @@ uint64_t CLog::CloseThreshold(uint64_t megabytes)
     return std::min(Megabytes(megabytes) / 2, kFileCap);
 }
 
-bool CLog::WriteLine(const std::string& line)
+bool CLog::WriteLine(const LogRecord& record)
 {
     CScopedLock lock(m_lock);
     if (m_folder.empty())
@@ -237,7 +247,6 @@ bool CLog::WriteLine(const std::string& line)
                 stderr);
         return true;
     }
-    std::string text;
     if (m_descriptor < 0)
     {
         UnderFolderLock(
@@ -249,15 +258,48 @@ bool CLog::WriteLine(const std::string& line)
             });
         if (m_descriptor < 0)
             return false; // tried again with the next line
-        text = kHeader;
     }
-    text += line;
-    if (!LogFiles::WriteAll(m_descriptor, text))
-        return false;
-    m_bytesWritten += text.size();
-    if (m_bytesWritten > CloseThreshold(m_maxSize.load(std::memory_order_relaxed)))
+    // Every file starts with the header, also one whose first write the disk refused.
+    if (m_bytesWritten == 0 && m_batch.empty())
+    {
+        m_batch = kHeader;
+        m_lineEnds.push_back(m_batch.size());
+        m_batchHasHeader = true;
+    }
+    AppendRecord(m_batch, record, m_locationCache, m_startTime);
+    m_lineEnds.push_back(m_batch.size());
+    if (m_bytesWritten + m_batch.size() > CloseThreshold(m_maxSize.load(std::memory_order_relaxed)))
+    {
+        WriteBatch();
         CloseLogFile();
+    }
+    else if (m_batch.size() >= kBatchBytes)
+    {
+        WriteBatch();
+    }
     return true;
+}
+
+void CLog::WriteBatch()
+{
+    if (m_batch.empty())
+        return;
+    const size_t written =
+        m_descriptor >= 0 ? m_p_files->WriteAt(m_descriptor, m_batch.data(), m_batch.size(), m_bytesWritten)
+                          : 0;
+    // The whole lines that reached the file stay; a torn one is cut off.
+    const auto firstLost = std::upper_bound(m_lineEnds.begin(), m_lineEnds.end(), written);
+    const size_t kept = firstLost == m_lineEnds.begin() ? 0 : *(firstLost - 1);
+    if (kept != written)
+        m_p_files->Truncate(m_descriptor, m_bytesWritten + kept);
+    size_t lost = static_cast<size_t>(m_lineEnds.end() - firstLost);
+    if (lost != 0 && m_batchHasHeader && firstLost == m_lineEnds.begin())
+        --lost; // the header is no record
+    m_droppedLines.fetch_add(lost, std::memory_order_relaxed);
+    m_bytesWritten += kept;
+    m_batch.clear();
+    m_lineEnds.clear();
+    m_batchHasHeader = false;
 }
 
 void CLog::OpenLogFile()
@@ -271,6 +313,7 @@ void CLog::CloseLogFile()
 {
     if (m_descriptor < 0)
         return;
+    WriteBatch();
     LogFiles::CloseLogFile(m_descriptor);
     std::string closed = m_fileName;
     ReplaceAll(closed, ".last.", ".");
@@ -368,22 +411,44 @@ void CLog::WriteSourceFilter()
                 std::lock_guard<std::mutex> tables(m_tablesMutex);
                 std::copy(std::begin(m_sourceTables), std::end(m_sourceTables), std::begin(snapshot));
             }
-            const std::string path = m_folder + kFilterFileName;
-            if (!LogFiles::IsRegularFile(path, true))
+            if (!LogFiles::IsRegularFile(m_folder + kFilterFileName, true))
                 return;
-            std::ofstream file(path, std::ios::trunc);
-            if (!file)
-                return;
-            file << "#By default every source is not disabled, to disable it you need to uncomment the "
-                    "entrance\n"
-                 << "#Please don't remove separators between sections\n";
+            std::string text =
+                "#By default every source is not disabled, to disable it you need to uncomment "
+                "the entrance\n"
+                "#Please don't remove separators between sections\n";
             for (const auto& table : snapshot)
             {
-                file << kSeparator << '\n';
+                text += kSeparator;
+                text += '\n';
                 for (const auto& [name, value] : table)
-                    file << (value == 0 ? "#" : value == 1 ? "$" : "") << name << '\n';
+                {
+                    text += value == 0 ? "#" : value == 1 ? "$" : "";
+                    text += name;
+                    text += '\n';
+                }
             }
+            ReplaceFilterFile(text);
         });
+}
+
+void CLog::ReplaceFilterFile(const std::string& text)
+{
+    // Written in place, a filter file the disk cut short would lose the sources the user disabled.
+    const std::string side = m_folder + kFilterSideFileName;
+    const int descriptor = m_p_files->CreateSideFile(side);
+    if (descriptor < 0)
+        return;
+    const bool whole = m_p_files->WriteAt(descriptor, text.data(), text.size(), 0) == text.size();
+    const bool closed = m_p_files->Close(descriptor);
+    if (!whole || !closed || !m_p_files->Replace(side, m_folder + kFilterFileName))
+        m_p_files->Remove(side);
+}
+
+void CLog::SetFileOperations(LogFiles::IFileOperations& operations)
+{
+    CScopedLock lock(m_lock);
+    m_p_files = &operations;
 }
 
 template<class Step> bool CLog::UnderFolderLock(Step&& step)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/Logging/Log.h"
+#include "Utils/Logging/LogFiles.h"
 #include "Utils/Logging/LogRecordRing.h"
 #include "Utils/Threads/SyncObject.h"
 #include "Utils/Threads/ThreadObject.h"
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The shared logger: producers fill records in the active ring; the writer thread "Logger" drains the
 // other one every 500 ms, or as soon as the producers' ring is half full, into tab-separated log files
@@ -48,6 +50,9 @@ public:
     // message, each followed by a tab but the message, which ends the line.
     static std::string FormatRecord(const LogRecord& record,
                                     std::map<std::string, std::string>& locationCache, int64_t startTime);
+    // The same line appended to text.
+    static void AppendRecord(std::string& text, const LogRecord& record,
+                             std::map<std::string, std::string>& locationCache, int64_t startTime);
     // The record's source path made full, with the source root's full path replaced by ".".
     static std::string Location(const std::string& file);
     // Size of the current file above which it is closed: half the budget, at most 100 MiB.
@@ -69,11 +74,19 @@ public:
     uint64_t GetMaxSize() const { return m_maxSize.load(std::memory_order_relaxed); }
     // Records waiting in the producers' ring.
     size_t PendingRecords() const { return m_rings.ActiveUsed(); }
+    // Lines lost because the disk did not take them.
+    uint64_t DroppedLines() const { return m_droppedLines.load(std::memory_order_relaxed); }
+    // The file operations to use from now on (tests fail them on purpose); they must outlive the logger.
+    void SetFileOperations(LogFiles::IFileOperations& operations);
 
     static constexpr std::chrono::milliseconds kWakeUpPeriod{500};
     static constexpr const char* kHeader =
         "location\tfunction\tcomponent\tkind\tthread\ttimestamp\tmessage\n";
     static constexpr const char* kFilterFileName = "disabled.lgs";
+    // The filter file is written here first and renamed over the old one once it is whole.
+    static constexpr const char* kFilterSideFileName = "disabled.lgs.new";
+    // Lines of one flush are written in batches of about this size.
+    static constexpr size_t kBatchBytes = 256 * 1024;
 
 protected:
     void Run() override;
@@ -83,12 +96,18 @@ private:
     bool WaitForWakeUp();
     void SignalWakeUp();
     bool IsDisabled(const LogRecord& record);
-    // Writes the line to the current file, opening one first; true when written or discarded for want
-    // of a folder. Rotates the file once it passes the threshold.
-    bool WriteLine(const std::string& line);
+    // Adds the record's line to the batch of the current file, opening one first; true when taken or
+    // discarded for want of a folder. The batch is written once it is full, with the line that passes
+    // the rotation threshold (the file is closed then), and at the end of every flush.
+    bool WriteLine(const LogRecord& record);
     // The following run with the logger's lock held.
+    // Writes the batch with one call. A write the disk cut short is cut back to its last whole line and
+    // the lines after it are dropped; a file left without its header gets it with its next line.
+    void WriteBatch();
     void OpenLogFile();
     void CloseLogFile();
+    // Writes the filter file's text to the side file and renames it over the filter file when whole.
+    void ReplaceFilterFile(const std::string& text);
     // Reads "disabled.lgs" into the source tables; a change moves the suppression token on.
     void ReadSourceFilter();
     // Runs the step under the folder's lock; false when the folder vanished (the step is skipped).
@@ -109,8 +128,13 @@ private:
     std::mutex m_tablesMutex;
     std::atomic<int32_t> m_suppressionToken{1};
     std::atomic<bool> m_stop{false};
-    int m_descriptor = -1; // none open
-    uint64_t m_bytesWritten = 0;
+    int m_descriptor = -1;       // none open
+    uint64_t m_bytesWritten = 0; // in the current file, the batch not counted
+    std::string m_batch;
+    std::vector<size_t> m_lineEnds; // in the batch, the header's first when it is there
+    bool m_batchHasHeader = false;
+    std::atomic<uint64_t> m_droppedLines{0};
+    LogFiles::IFileOperations* m_p_files = &LogFiles::SystemFileOperations();
     std::string m_fileName;
     std::map<std::string, std::string> m_locationCache; // writer only
     const int64_t m_startTime;

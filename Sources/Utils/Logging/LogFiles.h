@@ -25,9 +25,27 @@ std::string FileNameForNow();
 // the closed name of the candidate exists) the next free name is taken and stored into name. The file
 // is held with a shared lock while open, so clean-up of another process leaves it alone. -1 on failure.
 int CreateLogFile(const std::string& folder, std::string& name);
-// One write call (repeated only for what a short write left over).
-bool WriteAll(int descriptor, const std::string& text);
 void CloseLogFile(int descriptor);
+
+// The writer's operations that a full disk can fail. The logger uses the system's unless a test hands
+// it others.
+class IFileOperations
+{
+public:
+    virtual ~IFileOperations() = default;
+    // Writes at offset (repeating for what a short write left over); the bytes that reached the file,
+    // fewer than count when it failed.
+    virtual size_t WriteAt(int descriptor, const char* bytes, size_t count, uint64_t offset) = 0;
+    virtual bool Truncate(int descriptor, uint64_t length) = 0;
+    // Creates a fresh side file (whatever was at path goes first); -1 on failure.
+    virtual int CreateSideFile(const std::string& path) = 0;
+    // Flushes the file to the device and closes it; false when either failed.
+    virtual bool Close(int descriptor) = 0;
+    // Renames from over to, replacing it in one step.
+    virtual bool Replace(const std::string& from, const std::string& to) = 0;
+    virtual void Remove(const std::string& path) = 0;
+};
+IFileOperations& SystemFileOperations();
 // Renames without replacing an existing file.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 

@@ -74,24 +74,64 @@ int CreateLogFile(const std::string& folder, std::string& name)
     return -1;
 }
 
-bool WriteAll(int descriptor, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t result = write(descriptor, text.data() + written, text.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<size_t>(result);
-    }
-    return true;
-}
-
 void CloseLogFile(int descriptor)
 {
     close(descriptor);
+}
+
+namespace
+{
+class SystemOperations final : public IFileOperations
+{
+public:
+    size_t WriteAt(int descriptor, const char* bytes, size_t count, uint64_t offset) override
+    {
+        size_t written = 0;
+        while (written < count)
+        {
+            const ssize_t result =
+                pwrite(descriptor, bytes + written, count - written, static_cast<off_t>(offset + written));
+            if (result < 0 && errno == EINTR)
+                continue;
+            if (result <= 0)
+                break;
+            written += static_cast<size_t>(result);
+        }
+        return written;
+    }
+
+    bool Truncate(int descriptor, uint64_t length) override
+    {
+        return ftruncate(descriptor, static_cast<off_t>(length)) == 0;
+    }
+
+    int CreateSideFile(const std::string& path) override
+    {
+        unlink(path.c_str());
+        return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    }
+
+    bool Close(int descriptor) override
+    {
+        const bool synced = fsync(descriptor) == 0;
+        const bool closed = close(descriptor) == 0 || errno == EINTR;
+        return synced && closed;
+    }
+
+    bool Replace(const std::string& from, const std::string& to) override
+    {
+        return rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    void Remove(const std::string& path) override { unlink(path.c_str()); }
+};
+} // namespace
+
+IFileOperations& SystemFileOperations()
+{
+    // Never destroyed: a shared logger may still write while the process exits.
+    static IFileOperations* const s_operations = new SystemOperations();
+    return *s_operations;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to)
