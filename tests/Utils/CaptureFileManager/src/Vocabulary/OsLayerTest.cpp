@@ -320,4 +320,52 @@ TEST_F(OsLayerFiles, RemoveDirectoryRemovesEmptyFoldersOnly)
     EXPECT_FALSE(Os().IsDirectory(empty.c_str()));
     EXPECT_TRUE(Os().IsDirectory(full.c_str()));
 }
+TEST_F(OsLayerFiles, ExclusiveCreationFollowsAndReplacesNothing)
+{
+    const std::string taken = dir.WriteFile("taken", "mine");
+    const std::string target = dir.WriteFile("target", "theirs");
+    ASSERT_EQ(::symlink(target.c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const char* name : {"taken", "link", "fifo"})
+        EXPECT_EQ(Os().CreateFileForWriting((dir / name).c_str(), true), nullptr) << name;
+    // Truncating creation refuses links and FIFOs too, without waiting for a reader.
+    EXPECT_EQ(Os().CreateFileForWriting((dir / "link").c_str(), false), nullptr);
+    EXPECT_EQ(Os().CreateFileForWriting((dir / "fifo").c_str(), false), nullptr);
+    EXPECT_EQ(ZovTest::ReadFile(taken), "mine");
+    EXPECT_EQ(ZovTest::ReadFile(target), "theirs");
+    EXPECT_EQ(Os().CreateLockedDirectory(taken.c_str()), nullptr);
+    EXPECT_EQ(Os().CreateLockedDirectory(dir.Path().c_str()), nullptr);
+
+    gear_box::IOSLayer::WriteRecord* file = Os().CreateFileForWriting((dir / "new").c_str(), true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(Os().WriteToFile(file, "abc", 3));
+    EXPECT_TRUE(Os().CloseFile(file));
+    EXPECT_EQ(ZovTest::ReadFile(dir / "new"), "abc");
+    file = Os().CreateFileForWriting((dir / "new").c_str(), false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(Os().CloseFile(file));
+    EXPECT_EQ(ZovTest::ReadFile(dir / "new"), "") << "truncated";
+}
+
+TEST_F(OsLayerFiles, AWritersFileOrFolderCannotBeLockedUntilItLetsGo)
+{
+    gear_box::IOSLayer::WriteRecord* file = Os().CreateFileForWriting((dir / "file").c_str(), true);
+    gear_box::IOSLayer::WriteRecord* folder = Os().CreateLockedDirectory((dir / "folder").c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(Os().IsDirectory((dir / "folder").c_str()));
+    for (const char* name : {"file", "folder"})
+        EXPECT_EQ(Os().LockUnused((dir / name).c_str()), nullptr) << name;
+    Os().ReleaseFile(file);
+    Os().ReleaseFile(folder);
+    for (const char* name : {"file", "folder"})
+    {
+        gear_box::IOSLayer::WriteRecord* lock = Os().LockUnused((dir / name).c_str());
+        EXPECT_NE(lock, nullptr) << name;
+        Os().ReleaseFile(lock);
+    }
+    ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_EQ(Os().LockUnused((dir / "link").c_str()), nullptr) << "a link is never followed";
+    EXPECT_EQ(Os().LockUnused((dir / "missing").c_str()), nullptr);
+}
 } // namespace
