@@ -519,11 +519,23 @@ void Storage::OnCaptureDeleted(uint32_t, const std::string& name, const std::str
     if (!m_mirror)
         return;
     m_handled = true;
-    // Only the clean-up of a capture that a request of this stack is still receiving: its writer removes
-    // what it wrote. A finished capture, and anything else, is never touched.
+    // This storage's own clean-ups are done by then: a request's writer removes what it wrote when the
+    // request ends. Never is anything else touched, a finished capture least of all.
+    if (!m_relayingPeer)
+        return;
+    // A remote side that deletes a capture this stack is still receiving gives that request up.
     const std::string capture = NormalizePath(name);
-    m_writers.remove_if([&capture](const std::unique_ptr<ChunkWriter>& writer)
-                        { return writer->Capture() == capture; });
+    std::vector<uint64_t> abandoned;
+    for (const std::unique_ptr<ChunkWriter>& writer : m_writers)
+    {
+        if (writer->Capture() == capture)
+            abandoned.push_back(writer->Id());
+    }
+    for (uint64_t id : abandoned)
+    {
+        EndWriters(id, false);
+        FailRequest(id, StorageError::WriteFailed);
+    }
 }
 
 void Storage::OnRequestError(uint64_t id, uint32_t)
@@ -545,9 +557,7 @@ void Storage::OnRequestCancelled(uint64_t id)
 {
     if (IsLateEvent(id))
     {
-        // The remote side's own end of a request that ended here: consumed.
-        m_endedHere.erase(id);
-        m_handled = true;
+        m_handled = true; // the remote side's own end of a request that ended here
         return;
     }
     // The remote side gave up a request whose files this storage is still sending (an import it
@@ -574,7 +584,6 @@ void Storage::OnRequestCompleted(uint64_t id)
 {
     if (IsLateEvent(id))
     {
-        m_endedHere.erase(id);
         m_handled = true;
         return;
     }

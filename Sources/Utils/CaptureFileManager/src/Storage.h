@@ -118,7 +118,8 @@ private:
     // wrote. The first failure's code, or 0.
     uint32_t EndWriters(uint64_t id, bool completed);
     // This storage sent the end of a request that the remote side also works on: the remote side's own
-    // events for it are dropped from then on, so that the request ends exactly once.
+    // events for it are dropped from then on (until a new request takes the identifier), so that the
+    // request ends exactly once.
     void EndedHere(uint64_t id);
     // A remote side's event of a request that this storage already ended; consumed by the relay.
     bool IsLateEvent(uint64_t id);

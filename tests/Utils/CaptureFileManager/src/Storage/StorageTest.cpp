@@ -555,11 +555,14 @@ TEST_F(MirrorFixture, PeerDeletesOnlyAPartialCaptureThatItsRequestIsReceiving)
     Deleted("/");
     EXPECT_TRUE(Exists(m_dir / "victim.tcap"));
     EXPECT_TRUE(ReceivesUnderATemporary(m_dir.Path(), "there.tcap"));
+    EXPECT_THAT(Take(), IsEmpty());
+    // Deleting the capture it is receiving gives the request up: it ends here, once.
     Deleted(m_dir.Path() + "\\.\\there.tcap");
     Chunk(1, m_dir / "there.tcap", true, "more");
+    Ended(&CaptureFilesStorage::IStorageListener::OnRequestCompleted, 1);
     Ended(&CaptureFilesStorage::IStorageListener::OnRequestCancelled, 1);
     EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()), std::set<std::string>{"victim.tcap"});
-    EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
+    EXPECT_THAT(Take(), ElementsAre("Error(1,6)", "Cancelled(1)"));
 }
 
 TEST_F(MirrorFixture, WithoutMirrorPeerEventsReachTheClientUnchanged)
