@@ -39,10 +39,13 @@ public:
     std::atomic<int64_t> sideRoom{kUnlimited};
     std::atomic<bool> failClose{false};
     std::atomic<bool> failReplace{false};
+    std::atomic<int> logWrites{0};
 
     size_t WriteAt(int descriptor, const char* bytes, size_t count, uint64_t offset) override
     {
-        std::atomic<int64_t>& room = IsSide(descriptor) ? sideRoom : logRoom;
+        const bool side = IsSide(descriptor);
+        logWrites += side ? 0 : 1;
+        std::atomic<int64_t>& room = side ? sideRoom : logRoom;
         const size_t fits = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(room, count)));
         room -= static_cast<int64_t>(fits);
         return System().WriteAt(descriptor, bytes, fits, offset);
@@ -181,6 +184,28 @@ TEST(LogFullDisk, AWriteTheDiskCutsShortIsCutBackToItsLastWholeLine)
         ExpectEveryLineWrittenOrDropped(messages, dropped, 12);
         EXPECT_EQ(LogFiles(dir.Path()).size(), 1u);
     }
+}
+
+// The lines of one flush reach the file in one write call when they fit the batch, in a few otherwise
+// (the writer thread, woken when the ring is half full, may drain the lines in two flushes).
+TEST(LogFullDisk, AFlushWritesItsLinesInFewCalls)
+{
+    ZovTest::TempDir dir;
+    FullDisk disk;
+    auto log = std::make_unique<CLog>();
+    log->SetFileOperations(disk);
+    log->SetFolder(dir.Path());
+    Produce(*log, 900, "batched ", 150); // about 180 KiB
+    log->Flush();
+    log->Flush();
+    EXPECT_LE(disk.logWrites.load(), 2);
+    const int first = disk.logWrites.load();
+    Produce(*log, 900, "larger ", 600); // about 580 KiB
+    log->Flush();
+    log->Flush();
+    EXPECT_LE(disk.logWrites.load() - first, 4);
+    log.reset();
+    EXPECT_EQ(WholeLines(dir.Path()).size(), 1800u);
 }
 
 TEST(LogFullDisk, TheFilterFileKeepsWhatTheUserWroteWhenItsRewriteFails)
