@@ -90,12 +90,19 @@ void ChunkWriter::RemoveIfStale(const gear_box::IOSLayer& os, const std::string&
 
 uint32_t ChunkWriter::Write(const std::string& path, bool append, const std::vector<char>& bytes)
 {
-    const std::string target = CaptureFilesStorage::NormalizePath(path);
-    if (!CaptureFilesStorage::IsAtOrBelow(m_capture, target))
+    // Every chunk of a file names the same path: it is checked once, and a chunk costs no allocation.
+    if (path != m_checkedPath)
+    {
+        const std::string target = CaptureFilesStorage::NormalizePath(path);
+        m_checkedInside = CaptureFilesStorage::IsAtOrBelow(m_capture, target);
+        m_checkedRelative = target.substr(std::min(target.size(), m_capture.size() + 1));
+        m_checkedPath = path;
+    }
+    if (!m_checkedInside)
         return StorageError::OpenFailed;
     if (!append)
     {
-        const uint32_t code = StartFile(target.substr(std::min(target.size(), m_capture.size() + 1)));
+        const uint32_t code = StartFile(m_checkedRelative);
         if (code != StorageError::Ok)
             return code;
     }

@@ -69,4 +69,8 @@ private:
     std::string m_temporary;
     Handle m_folderLock;
     Handle m_file;
+    // The path of the last chunk: whether it lies in the capture, and where below it.
+    std::string m_checkedPath;
+    std::string m_checkedRelative;
+    bool m_checkedInside = false;
 };
