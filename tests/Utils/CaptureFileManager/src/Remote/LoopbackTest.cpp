@@ -224,13 +224,20 @@ TEST_F(LoopbackTest, CancelledTraceFetchRemovesThePartialFolder)
                                      [](const StorageFile& f) { return f.name == "t.zov_trace"; });
     ASSERT_NE(listed, top.listener.lastFiles.end());
     top.m_request_source.Broadcast(&IStorage::FetchCapture, uint64_t(6), *listed);
-    // Midway: the first file of the folder has arrived, whichever the remote side sends first.
+    // Midway: the first file of the folder has arrived, whichever the remote side sends first, into a
+    // temporary folder beside the capture's name.
     const std::string local = localFolder + "/t.zov_trace";
     const auto started = [&]
     {
         std::error_code error;
-        return std::filesystem::directory_iterator(local + "/data", error) !=
-               std::filesystem::directory_iterator();
+        for (const auto& entry : std::filesystem::directory_iterator(localFolder, error))
+        {
+            if (ChunkWriter::IsTemporaryName(entry.path().filename().string()) &&
+                std::filesystem::directory_iterator(entry.path() / "data", error) !=
+                    std::filesystem::directory_iterator())
+                return true;
+        }
+        return false;
     };
     for (int i = 0; i < 100000 && !started(); ++i)
     {
@@ -243,6 +250,7 @@ TEST_F(LoopbackTest, CancelledTraceFetchRemovesThePartialFolder)
     EXPECT_EQ(std::count(top.listener.events.begin(), top.listener.events.end(), "OnRequestCancelled(6)"), 1);
     EXPECT_FALSE(Has(top.listener.events, "OnRequestCompleted(6)"));
     EXPECT_FALSE(std::filesystem::exists(local));
+    EXPECT_TRUE(std::filesystem::is_empty(localFolder)) << "the temporary folder is gone too";
 }
 
 TEST_F(LoopbackTest, CancelledFetchEndsOnceAndLeavesNoPartialCapture)
