@@ -1,5 +1,6 @@
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
 
+#include "Utils/CaptureFileManager/src/FolderStatParserBase.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
 #include "Utils/CaptureFileManager/src/StoragePaths.h"
 
@@ -26,24 +27,13 @@ std::string TemporaryName(const std::string& name)
     return "." + name + "." + text + kTemporarySuffix;
 }
 
-// Links inside are removed as links, never followed.
+// A temporary file, or a temporary folder with everything in it (links removed as links).
 void RemoveTree(const gear_box::IOSLayer& os, const std::string& path)
 {
-    if (!os.IsDirectory(path.c_str()))
-    {
+    if (os.GetEntry(path.c_str()).type == gear_box::IOSLayer::EntryInfo::Directory)
+        CaptureFilesStorage::RemoveFolder(path, os);
+    else
         os.RemoveFile(path.c_str());
-        return;
-    }
-    std::vector<std::string> names;
-    if (gear_box::IOSLayer::FindRecord* handle = os.FindFirst(path.c_str()))
-    {
-        for (std::string name = os.FindNext(handle); !name.empty(); name = os.FindNext(handle))
-            names.push_back(name);
-        os.FindClose(handle);
-    }
-    for (const std::string& name : names)
-        RemoveTree(os, os.JoinPath(path.c_str(), name.c_str()));
-    os.RemoveDirectory(path.c_str());
 }
 } // namespace
 
