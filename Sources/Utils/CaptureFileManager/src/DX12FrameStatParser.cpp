@@ -74,7 +74,7 @@ uint32_t DX12FrameStatParser::ParseStats(FileStats& stats, const std::string& pa
     {
         return StorageError::Truncated;
     }
-    if (thumbnailOffset > stats.size || !SeekTo(stream, thumbnailOffset) ||
+    if (!SeekInsideFile(stream, thumbnailOffset, stats.size) ||
         static_cast<uint64_t>(stream.tellg()) != thumbnailOffset)
     {
         return StorageError::BadHeader;

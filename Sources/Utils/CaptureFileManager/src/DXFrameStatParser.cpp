@@ -77,7 +77,7 @@ std::string Utf16LeToUtf8(const std::string& bytes)
 uint32_t ReadSystemInfoChunk(FileStats& stats, std::istream& stream, uint64_t dataOffset, uint64_t length)
 {
     std::string report;
-    if (dataOffset > length || !SeekTo(stream, dataOffset) || !ReadCountedBytes(stream, length, nullptr) ||
+    if (!SeekInsideFile(stream, dataOffset, length) || !ReadCountedBytes(stream, length, nullptr) ||
         !ReadCountedBytes(stream, length, &report))
     {
         return StorageError::BadHeader;
@@ -151,11 +151,11 @@ uint32_t ParseDxFrameStats(FileStats& stats, const std::string& path, const gear
     stats.width = 0;
     stats.height = 0;
 
-    if (!SeekTo(stream, ReadU64(header + kChunkTableOffsetField)))
+    const auto fileLength = static_cast<uint64_t>(length);
+    if (!SeekInsideFile(stream, ReadU64(header + kChunkTableOffsetField), fileLength))
     {
         return StorageError::BadHeader;
     }
-    const auto fileLength = static_cast<uint64_t>(length);
     const uint32_t walk = WalkChunkTable(stats, stream, ReadU32(header + kChunkCountField), fileLength);
     if (walk != StorageError::Ok)
     {
@@ -170,7 +170,7 @@ uint32_t ParseDxFrameStats(FileStats& stats, const std::string& path, const gear
     }
     // The walk may have stopped at the end of the file.
     stream.clear();
-    if (thumbnailOffset > fileLength || !SeekTo(stream, thumbnailOffset))
+    if (!SeekInsideFile(stream, thumbnailOffset, fileLength))
     {
         return StorageError::BadHeader;
     }

@@ -69,4 +69,9 @@ bool SeekTo(std::istream& stream, uint64_t offset)
     stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
     return !stream.fail();
 }
+
+bool SeekInsideFile(std::istream& stream, uint64_t offset, uint64_t length)
+{
+    return offset <= length && SeekTo(stream, offset);
+}
 } // namespace CaptureFilesStorage

@@ -45,4 +45,8 @@ bool ReadRemaining(std::istream& stream, std::vector<unsigned char>& bytes);
 // Moves to an absolute offset; false when the offset does not fit the stream's offset type or the move
 // fails.
 bool SeekTo(std::istream& stream, uint64_t offset);
+
+// Moves to an offset a capture's header names; an offset past the end of the file (length bytes) is
+// refused like a failed move, since seeking there succeeds and only the next read would fail.
+bool SeekInsideFile(std::istream& stream, uint64_t offset, uint64_t length);
 } // namespace CaptureFilesStorage

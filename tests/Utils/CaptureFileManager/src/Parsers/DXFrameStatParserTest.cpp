@@ -273,6 +273,9 @@ TEST(DxFrameStatsTest, ErrorsOfHeaderChunksAndThumbnail)
         {"header size 295", patched(4, 295, 4), StorageError::BadHeader},
         {"chunk count 0", patched(12, 0, 4), StorageError::BadHeader},
         {"chunk table offset beyond any stream", patched(244, ~uint64_t(0), 8), StorageError::BadHeader},
+        // The seek itself succeeds there; the first entry's read would fail and end the walk quietly.
+        {"chunk table offset past the end of the file", patched(244, sample.size() + 1, 8),
+         StorageError::BadHeader},
         {"entry cut after its first 8 bytes", sample.substr(0, tableOffset + 24 + 8),
          StorageError::BadHeader},
         {"system-information data beyond the file", patched(systemInfoEntry + 8, sample.size() + 100, 8),
@@ -300,6 +303,7 @@ TEST(DxFrameStatsTest, ErrorsOfHeaderChunksAndThumbnail)
              }),
          StorageError::BadHeader},
         {"thumbnail offset beyond the file", patched(276, sample.size() + 1, 8), StorageError::BadHeader},
+        {"thumbnail offset beyond any stream", patched(276, ~uint64_t(0), 8), StorageError::BadHeader},
         {"thumbnail without BM", frame([](DxFrame& f) { f.thumbnail = Bytes(60, '\0'); }),
          StorageError::BadHeader},
         {"thumbnail larger than the file",
