@@ -1,12 +1,11 @@
 #include "Utils/CaptureFileManager/src/DX12FrameStatParser.h"
 
+#include "Utils/CaptureFileManager/src/CaptureFileStream.h"
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
-
-#include <fstream>
 
 using namespace CaptureFilesStorage;
 
@@ -43,9 +42,8 @@ const DX12FrameStatParser& DX12FrameStatParser::Instance()
 uint32_t DX12FrameStatParser::ParseStats(FileStats& stats, const std::string& path, const std::string&,
                                          const gear_box::IOSLayer& os) const
 {
-    std::ifstream stream;
-    int64_t length = -1;
-    if (!OpenSingleFileForStats(stream, path, os, length))
+    CaptureFileStream stream;
+    if (!stream.Open(path, os))
     {
         return StorageError::OpenFailed;
     }
@@ -62,7 +60,7 @@ uint32_t DX12FrameStatParser::ParseStats(FileStats& stats, const std::string& pa
     stats.height = ReadI32(header + kHeightField);
     stats.thumbnailWidth = ReadI32(header + kThumbnailWidthField);
     stats.thumbnailHeight = ReadI32(header + kThumbnailHeightField);
-    stats.size = static_cast<uint64_t>(length);
+    stats.size = stream.Length();
 
     const uint64_t thumbnailOffset = ReadU64(header + kThumbnailOffsetField);
     const uint64_t thumbnailSize = ReadU64(header + kThumbnailSizeField);

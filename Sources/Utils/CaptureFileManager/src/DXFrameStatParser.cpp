@@ -1,5 +1,6 @@
 #include "Utils/CaptureFileManager/src/DXFrameStatParser.h"
 
+#include "Utils/CaptureFileManager/src/CaptureFileStream.h"
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
@@ -7,8 +8,6 @@
 #include "Utils/CaptureFileManager/src/SystemInfoText.h"
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
 #include "Utils/Utils/Utf.h"
-
-#include <fstream>
 
 using namespace CaptureFilesStorage;
 
@@ -117,11 +116,10 @@ const DXFrameStatParser& DXFrameStatParser::Instance()
     return ProcessWideParser<DXFrameStatParser>();
 }
 
-bool ReadDxFrameVersion(const std::string& path, std::string& version)
+bool ReadDxFrameVersion(const std::string& path, const gear_box::IOSLayer& os, std::string& version)
 {
-    std::ifstream stream;
     unsigned char header[kDxFrameHeaderSize];
-    if (!OpenCaptureStream(stream, path, true) || !ReadExactly(stream, header, sizeof(header)))
+    if (!ReadFileStart(path, os, header, sizeof(header)))
     {
         return false;
     }
@@ -131,9 +129,8 @@ bool ReadDxFrameVersion(const std::string& path, std::string& version)
 
 uint32_t ParseDxFrameStats(FileStats& stats, const std::string& path, const gear_box::IOSLayer& os)
 {
-    std::ifstream stream;
-    int64_t length = -1;
-    if (!OpenSingleFileForStats(stream, path, os, length))
+    CaptureFileStream stream;
+    if (!stream.Open(path, os))
     {
         return StorageError::OpenFailed;
     }
@@ -151,7 +148,7 @@ uint32_t ParseDxFrameStats(FileStats& stats, const std::string& path, const gear
     stats.width = 0;
     stats.height = 0;
 
-    const auto fileLength = static_cast<uint64_t>(length);
+    const uint64_t fileLength = stream.Length();
     if (!SeekInsideFile(stream, ReadU64(header + kChunkTableOffsetField), fileLength))
     {
         return StorageError::BadHeader;

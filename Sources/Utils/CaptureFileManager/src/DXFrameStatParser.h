@@ -17,7 +17,7 @@ uint32_t ParseDxFrameStats(CaptureFilesStorage::FileStats& stats, const std::str
                            const gear_box::IOSLayer& os);
 
 // The version text of a frame file's 296-byte header; false when the file has no complete header.
-bool ReadDxFrameVersion(const std::string& path, std::string& version);
+bool ReadDxFrameVersion(const std::string& path, const gear_box::IOSLayer& os, std::string& version);
 
 // Base of the two parsers of the shared frame format; they differ in which version texts they list.
 template<uint32_t KindValue>
@@ -48,7 +48,7 @@ protected:
     Version ReadVersion(const std::string& path, const gear_box::IOSLayer& os) const
     {
         std::string version;
-        if (!Base::Matches(path, os) || !ReadDxFrameVersion(path, version))
+        if (!Base::Matches(path, os) || !ReadDxFrameVersion(path, os, version))
         {
             return Version::Unreadable;
         }

@@ -6,10 +6,19 @@
 #include "Utils/CaptureFileManager/src/StorageFile.h"
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
 
-#include <fstream>
-
 namespace CaptureFilesStorage
 {
+bool ReadFileStart(const std::string& path, const gear_box::IOSLayer& os, void* out, size_t count)
+{
+    // Only regular files are opened: a FIFO or device with a capture's name must not block the listing.
+    if (!os.IsFile(path.c_str()))
+    {
+        return false;
+    }
+    const std::unique_ptr<gear_box::IFileReader> reader = os.OpenForReading(path.c_str());
+    return reader != nullptr && reader->ReadAt(0, out, count) == count;
+}
+
 bool MatchesSingleFile(const std::string& path, const std::string& extension, uint32_t signature,
                        const gear_box::IOSLayer& os)
 {
@@ -19,26 +28,8 @@ bool MatchesSingleFile(const std::string& path, const std::string& extension, ui
     {
         return false;
     }
-    // Only regular files are opened: a FIFO or device with a capture's name must not block the listing.
-    std::ifstream stream;
-    if (!os.IsFile(path.c_str()) || !OpenCaptureStream(stream, path, true))
-    {
-        return false;
-    }
     unsigned char bytes[4];
-    stream.read(reinterpret_cast<char*>(bytes), sizeof(bytes));
-    return stream.gcount() == sizeof(bytes) && ReadU32(bytes) == signature;
-}
-
-bool OpenSingleFileForStats(std::ifstream& stream, const std::string& path, const gear_box::IOSLayer& os,
-                            int64_t& length)
-{
-    if (!os.IsFile(path.c_str()) || !OpenCaptureStream(stream, path, false))
-    {
-        return false;
-    }
-    length = StreamLength(stream);
-    return length >= 0;
+    return ReadFileStart(path, os, bytes, sizeof(bytes)) && ReadU32(bytes) == signature;
 }
 
 void CollectCapture(const FileStatParser& parser, std::vector<StorageFile>& files, const std::string& path,

@@ -2,14 +2,22 @@
 
 #include "Utils/CaptureFileManager/src/FileStatParser.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace CaptureFilesStorage
 {
+// Reading a capture. The walks of the storage hand every parser a CaptureProbe as os, so all the
+// parsers of one walk share one look at the capture and one descriptor, and bytes already read from
+// its start cost nothing: read through os only (ReadFileStart for a recognition test, a
+// CaptureFileStream for a full parse), never with a stream of one's own.
+
+// The first count bytes of the regular file at path; false when it is none or shorter.
+bool ReadFileStart(const std::string& path, const gear_box::IOSLayer& os, void* out, size_t count);
+
 // The operations of a capture that is one file: its name ends with the extension and its first four
 // bytes, read as a little-endian number, are the signature.
 bool MatchesSingleFile(const std::string& path, const std::string& extension, uint32_t signature,
@@ -17,9 +25,6 @@ bool MatchesSingleFile(const std::string& path, const std::string& extension, ui
 // Appends the entry of a matching capture; uses the parser's own Matches, ExtraKind and Size.
 void CollectCapture(const FileStatParser& parser, std::vector<StorageFile>& files, const std::string& path,
                     const gear_box::IOSLayer& os);
-// Opens a capture that is one regular file for a full parse and measures it; false when either fails.
-bool OpenSingleFileForStats(std::ifstream& stream, const std::string& path, const gear_box::IOSLayer& os,
-                            int64_t& length);
 bool RemoveCompanionFile(const std::string& path, const gear_box::IOSLayer& os);
 bool MoveCompanionFile(const std::string& path, const std::string& newName, const gear_box::IOSLayer& os);
 uint64_t SingleFileSize(const std::string& path, const gear_box::IOSLayer& os);

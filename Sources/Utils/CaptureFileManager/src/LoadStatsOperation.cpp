@@ -1,5 +1,6 @@
 #include "Utils/CaptureFileManager/src/LoadStatsOperation.h"
 
+#include "Utils/CaptureFileManager/src/CaptureProbe.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/Storage.h"
@@ -18,14 +19,16 @@ LoadStatsOperation::LoadStatsOperation(uint64_t id, std::string localPath, std::
 
 bool LoadStatsOperation::Run(double /*now*/)
 {
-    const FileStatParser* parser = m_storage.FindMatchingParser(m_localPath);
+    // The match and the parse share one open of the capture.
+    const CaptureFilesStorage::CaptureProbe probe(m_os, m_localPath);
+    const FileStatParser* parser = m_storage.FindMatchingParser(probe);
     if (parser == nullptr)
     {
         m_storage.SendRequestFailure(m_id, CaptureFilesStorage::StorageError::UnknownKind);
         return false;
     }
     CaptureFilesStorage::FileStats stats;
-    const uint32_t code = parser->ParseStats(stats, m_localPath, m_requestPath, m_os);
+    const uint32_t code = parser->ParseStats(stats, m_localPath, m_requestPath, probe);
     if (code != CaptureFilesStorage::StorageError::Ok)
     {
         m_storage.SendRequestFailure(m_id, code);

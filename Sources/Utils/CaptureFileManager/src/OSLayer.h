@@ -2,10 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace gear_box
 {
+// A regular file open for reading at explicit offsets; closed when destroyed.
+class IFileReader
+{
+public:
+    virtual ~IFileReader() = default;
+    // Reads up to count bytes from offset; fewer only at the end of the file or when the system fails.
+    virtual size_t ReadAt(uint64_t offset, void* out, size_t count) = 0;
+};
+
 // The storage library's only path to the file system. Paths are UTF-8; both '\' and '/' separate
 // when a path is split, '/' is inserted when one is built. Failures show only as results.
 class IOSLayer
@@ -14,6 +24,7 @@ public:
     // State of one directory enumeration, owned by the caller from FindFirst until FindClose.
     struct FindRecord;
 
+    // What one query about a path tells (GetEntry, Inspect).
     struct EntryInfo
     {
         enum Type
@@ -21,11 +32,14 @@ public:
             Missing, // or unreadable
             File,    // a regular file
             Directory,
-            Link,
+            Link, // GetEntry only: Inspect follows links
             Other // FIFO, socket, device
         };
         Type type = Missing;
         uint64_t size = 0; // of a regular file; 0 otherwise
+        // Unix seconds of the last write, as CreationTime and LastWriteTime give them.
+        int64_t creationTime = 0;
+        int64_t lastWriteTime = 0;
     };
 
     virtual std::string JoinPath(const char* dir, const char* name) const = 0;
@@ -56,6 +70,14 @@ public:
     // What the path names, a symbolic link taken as itself, with one query: walks over a capture folder
     // never follow a link (one inside an imported or remote capture could lead anywhere).
     virtual EntryInfo GetEntry(const char* path) const = 0;
+
+    // Reading captures. A caller looks at an entry once, following links as IsFile does, and asks its
+    // questions of the answer: IsFile, FileSize, CreationTime and LastWriteTime are read off it.
+    virtual EntryInfo Inspect(const char* path) const = 0;
+    // Null when the file cannot be opened. Look first (IsFile or Inspect): a FIFO or device must never be
+    // opened. The open itself never blocks, so an entry that turned into a FIFO since cannot hang.
+    virtual std::unique_ptr<IFileReader> OpenForReading(const char* path) const = 0;
+
     virtual ~IOSLayer() = default;
 
     // Writing the files of an incoming capture. A handle is the caller's until CloseFile or ReleaseFile.

@@ -79,10 +79,15 @@ bool Storage::IsBareName(const std::string& name)
 
 const FileStatParser* Storage::FindMatchingParser(const std::string& path) const
 {
+    return FindMatchingParser(CaptureFilesStorage::CaptureProbe(*m_p_os, path));
+}
+
+const FileStatParser* Storage::FindMatchingParser(const CaptureFilesStorage::CaptureProbe& probe) const
+{
     for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
          parser = parser->Next())
     {
-        if (parser->Matches(path, *m_p_os))
+        if (parser->Matches(probe.Path(), probe))
             return parser;
     }
     return nullptr;
@@ -142,9 +147,11 @@ void Storage::ListFiles()
                 temporaries.push_back(path);
                 continue;
             }
+            // One look at the entry and one open of it serve every parser.
+            const CaptureFilesStorage::CaptureProbe probe(*m_p_os, path);
             for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
                  parser = parser->Next())
-                parser->Collect(files, path, *m_p_os);
+                parser->Collect(files, probe.Path(), probe);
         }
         m_p_os->FindClose(handle);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/CaptureFileManager/src/CaptureProbe.h"
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
 #include "Utils/CaptureFileManager/src/ProgressOperation.h"
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
@@ -94,6 +95,8 @@ public:
     void CompletedHere(uint64_t id);
     // The first registered parser that accepts the path.
     const FileStatParser* FindMatchingParser(const std::string& path) const;
+    // The same through the probe of a walk that goes on with the capture (its path is the probe's).
+    const FileStatParser* FindMatchingParser(const CaptureFilesStorage::CaptureProbe& probe) const;
     bool HasUpstream() const { return m_request_source.HasTargets(); }
 
     // A name that contains two consecutive dots anywhere.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -104,6 +105,61 @@ IOSLayer::WriteRecord* Locked(int descriptor)
     return record.release();
 }
 
+
+IOSLayer::EntryInfo EntryOf(const struct stat& info)
+{
+    IOSLayer::EntryInfo entry;
+    if (S_ISREG(info.st_mode))
+    {
+        entry.type = IOSLayer::EntryInfo::File;
+        entry.size = static_cast<uint64_t>(info.st_size);
+    }
+    else
+    {
+        entry.type = S_ISDIR(info.st_mode)   ? IOSLayer::EntryInfo::Directory
+                     : S_ISLNK(info.st_mode) ? IOSLayer::EntryInfo::Link
+                                             : IOSLayer::EntryInfo::Other;
+    }
+    entry.lastWriteTime = static_cast<int64_t>(info.st_mtim.tv_sec);
+    entry.creationTime = entry.lastWriteTime;
+    return entry;
+}
+
+class PosixFileReader final : public IFileReader
+{
+public:
+    explicit PosixFileReader(int descriptor) : m_descriptor(descriptor) {}
+    PosixFileReader(const PosixFileReader&) = delete;
+    PosixFileReader& operator=(const PosixFileReader&) = delete;
+    ~PosixFileReader() override { ::close(m_descriptor); }
+
+    size_t ReadAt(uint64_t offset, void* out, size_t count) override
+    {
+        // Each call asks for at most this much, so that a shorter answer means the end of the file: a
+        // regular file reads short nowhere else, and asking again there would cost a call for nothing.
+        constexpr size_t kLargestRead = size_t(1) << 30;
+        constexpr auto kLastOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+        size_t done = 0;
+        while (done < count && offset <= kLastOffset - done)
+        {
+            const size_t wanted = std::min(count - done, kLargestRead);
+            const ssize_t got = ::pread(m_descriptor, static_cast<char*>(out) + done, wanted,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<size_t>(got);
+            if (static_cast<size_t>(got) < wanted)
+                break;
+        }
+        return done;
+    }
+
+private:
+    int m_descriptor;
+};
+
 // A rename keeps the entry in its folder: the new name must not lead anywhere else.
 bool IsBareName(const char* name)
 {
@@ -174,11 +230,7 @@ public:
             ::closedir(record->dir);
     }
 
-    bool IsFile(const char* path) const override
-    {
-        struct stat info = {};
-        return Stat(path, info) && S_ISREG(info.st_mode);
-    }
+    bool IsFile(const char* path) const override { return Inspect(path).type == EntryInfo::File; }
 
     // Unlinking needs no write permission on the file itself, so a read-only file goes too; a
     // symbolic link is removed as a link.
@@ -200,19 +252,9 @@ public:
 
     int64_t CreationTime(const char* path) const override { return LastWriteTime(path); }
 
-    int64_t LastWriteTime(const char* path) const override
-    {
-        struct stat info = {};
-        return Stat(path, info) ? static_cast<int64_t>(info.st_mtim.tv_sec) : 0;
-    }
+    int64_t LastWriteTime(const char* path) const override { return Inspect(path).lastWriteTime; }
 
-    uint64_t FileSize(const char* path) const override
-    {
-        struct stat info = {};
-        if (!Stat(path, info) || S_ISDIR(info.st_mode))
-            return 0;
-        return static_cast<uint64_t>(info.st_size);
-    }
+    uint64_t FileSize(const char* path) const override { return Inspect(path).size; }
 
     bool IsDirectory(const char* path) const override
     {
@@ -249,21 +291,23 @@ public:
     EntryInfo GetEntry(const char* path) const override
     {
         struct stat info = {};
-        EntryInfo entry;
-        if (path == nullptr || !LinkStat(path, info))
-            return entry;
-        if (S_ISREG(info.st_mode))
-        {
-            entry.type = EntryInfo::File;
-            entry.size = static_cast<uint64_t>(info.st_size);
-        }
-        else
-        {
-            entry.type = S_ISDIR(info.st_mode)   ? EntryInfo::Directory
-                         : S_ISLNK(info.st_mode) ? EntryInfo::Link
-                                                 : EntryInfo::Other;
-        }
-        return entry;
+        return path != nullptr && LinkStat(path, info) ? EntryOf(info) : EntryInfo();
+    }
+
+    EntryInfo Inspect(const char* path) const override
+    {
+        struct stat info = {};
+        return Stat(path, info) ? EntryOf(info) : EntryInfo();
+    }
+
+    std::unique_ptr<IFileReader> OpenForReading(const char* path) const override
+    {
+        if (path == nullptr)
+            return nullptr;
+        const int descriptor = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (descriptor < 0)
+            return nullptr;
+        return std::make_unique<PosixFileReader>(descriptor);
     }
 
     WriteRecord* CreateFileForWriting(const char* path, bool exclusive) const override

@@ -145,6 +145,11 @@ public:
     bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override;
     bool CloseFile(WriteRecord* handle) const override;
     void ReleaseFile(WriteRecord* handle) const override { Os().ReleaseFile(handle); }
+    EntryInfo Inspect(const char* path) const override { return Os().Inspect(path); }
+    std::unique_ptr<gear_box::IFileReader> OpenForReading(const char* path) const override
+    {
+        return Os().OpenForReading(path);
+    }
 
 private:
     static const gear_box::IOSLayer& Os() { return *gear_box::GetOSLayer(); }

@@ -1,0 +1,177 @@
+#include "Utils/CaptureFileManager/src/CaptureProbe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace CaptureFilesStorage
+{
+using EntryInfo = gear_box::IOSLayer::EntryInfo;
+
+// What OpenForReading hands out for the probed path: a view of the probe's own descriptor and buffer.
+class CaptureProbe::SharedReader final : public gear_box::IFileReader
+{
+public:
+    explicit SharedReader(const CaptureProbe& probe) : m_probe(probe) {}
+
+    size_t ReadAt(uint64_t offset, void* out, size_t count) override
+    {
+        return m_probe.Read(offset, out, count);
+    }
+
+private:
+    const CaptureProbe& m_probe;
+};
+
+CaptureProbe::CaptureProbe(const gear_box::IOSLayer& os, std::string path)
+    : ForwardingOsLayer(os), m_path(std::move(path))
+{
+}
+
+CaptureProbe::CaptureProbe(const gear_box::IOSLayer& os, std::string path, const EntryInfo& info)
+    : ForwardingOsLayer(os), m_path(std::move(path)), m_info(info)
+{
+}
+
+CaptureProbe::~CaptureProbe() = default;
+
+bool CaptureProbe::IsProbed(const char* path) const
+{
+    return path != nullptr && m_path == path;
+}
+
+const EntryInfo& CaptureProbe::Info() const
+{
+    if (!m_info)
+        m_info = Next().Inspect(m_path.c_str());
+    return *m_info;
+}
+
+bool CaptureProbe::IsFile(const char* path) const
+{
+    return IsProbed(path) ? Info().type == EntryInfo::File : Next().IsFile(path);
+}
+
+int64_t CaptureProbe::CreationTime(const char* path) const
+{
+    return IsProbed(path) ? Info().creationTime : Next().CreationTime(path);
+}
+
+int64_t CaptureProbe::LastWriteTime(const char* path) const
+{
+    return IsProbed(path) ? Info().lastWriteTime : Next().LastWriteTime(path);
+}
+
+uint64_t CaptureProbe::FileSize(const char* path) const
+{
+    return IsProbed(path) ? Info().size : Next().FileSize(path);
+}
+
+const EntryInfo& CaptureProbe::Entry() const
+{
+    if (!m_entry)
+        m_entry = Next().GetEntry(m_path.c_str());
+    return *m_entry;
+}
+
+bool CaptureProbe::IsDirectory(const char* path) const
+{
+    if (!IsProbed(path))
+        return Next().IsDirectory(path);
+    // The look follows links and IsDirectory does not: only a directory seen through the look needs
+    // the look at the entry itself (it may be a link to one).
+    return Info().type == EntryInfo::Directory && Entry().type == EntryInfo::Directory;
+}
+
+EntryInfo CaptureProbe::GetEntry(const char* path) const
+{
+    return IsProbed(path) ? Entry() : Next().GetEntry(path);
+}
+
+EntryInfo CaptureProbe::Inspect(const char* path) const
+{
+    return IsProbed(path) ? Info() : Next().Inspect(path);
+}
+
+std::unique_ptr<gear_box::IFileReader> CaptureProbe::OpenForReading(const char* path) const
+{
+    if (!IsProbed(path))
+        return Next().OpenForReading(path);
+    if (!m_reader && !m_open_failed)
+    {
+        m_reader = Next().OpenForReading(path);
+        m_open_failed = m_reader == nullptr;
+    }
+    if (!m_reader)
+        return nullptr;
+    return std::make_unique<SharedReader>(*this);
+}
+
+size_t CaptureProbe::Read(uint64_t offset, void* out, size_t count) const
+{
+    if (!m_reader)
+        return 0; // the probe forgot the file since
+    const size_t have = m_head.size();
+    // Only a read that continues the buffered bytes inside the head's room is buffered, so that no read
+    // asks for more than its step needs.
+    if (offset > have || count > kHeadRoom || offset + count > kHeadRoom)
+        return m_reader->ReadAt(offset, out, count);
+    const auto end = static_cast<size_t>(offset + count);
+    if (end > have && !m_head_complete)
+    {
+        m_head.resize(end);
+        const size_t got = m_reader->ReadAt(have, m_head.data() + have, end - have);
+        m_head.resize(have + got);
+        m_head_complete = have + got < end;
+    }
+    const size_t available = std::min(count, m_head.size() - std::min<size_t>(offset, m_head.size()));
+    if (available > 0)
+        std::memcpy(out, m_head.data() + offset, available);
+    return available;
+}
+
+void CaptureProbe::Forget() const
+{
+    m_info.reset();
+    m_entry.reset();
+    m_reader.reset();
+    m_open_failed = false;
+    m_head.clear();
+    m_head_complete = false;
+}
+
+bool CaptureProbe::RemoveFile(const char* path) const
+{
+    if (IsProbed(path))
+        Forget();
+    return Next().RemoveFile(path);
+}
+
+bool CaptureProbe::RenameFile(const char* path, const char* newName) const
+{
+    if (IsProbed(path))
+        Forget();
+    return Next().RenameFile(path, newName);
+}
+
+bool CaptureProbe::MakeDirectory(const char* path) const
+{
+    if (IsProbed(path))
+        Forget();
+    return Next().MakeDirectory(path);
+}
+
+void CaptureProbe::RemoveDirectory(const char* path) const
+{
+    if (IsProbed(path))
+        Forget();
+    Next().RemoveDirectory(path);
+}
+
+bool CaptureProbe::RenameDirectory(const char* path, const char* newName) const
+{
+    if (IsProbed(path))
+        Forget();
+    return Next().RenameDirectory(path, newName);
+}
+} // namespace CaptureFilesStorage
