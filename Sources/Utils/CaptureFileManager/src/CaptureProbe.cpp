@@ -97,6 +97,9 @@ std::unique_ptr<gear_box::IFileReader> CaptureProbe::OpenForReading(const char* 
 {
     if (!IsProbed(path))
         return Next().OpenForReading(path);
+    // The look is at hand: what is not a regular file is never opened.
+    if (Info().type != EntryInfo::Type::File)
+        return nullptr;
     if (!m_reader && !m_open_failed)
     {
         m_reader = Next().OpenForReading(path);

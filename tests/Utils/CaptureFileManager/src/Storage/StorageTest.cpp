@@ -1,5 +1,7 @@
 #include "StorageTestSupport.h"
 
+#include "CaptureFiles.h"
+#include "CountingOsLayer.h"
 #include "TempDir.h"
 
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
@@ -284,6 +286,33 @@ TEST_F(StorageFixture, CancelBeforeTheLoadRunsGivesOneCancellationAndNoStats)
     m_storage->CancelRequest(9);
     EXPECT_FALSE(Step());
     EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
+}
+
+// The listing, the load's match and the operation's match and parse each look at a capture once and
+// open it once, whatever the number of parsers that read it.
+TEST_F(StorageFixture, EachWalkLooksAtACaptureOnceAndOpensItOnce)
+{
+    ZovTest::CountingOsLayer os;
+    Make(true, &os);
+    ZovTest::WriteDxFrame(m_dir.Path(), "a.zov_frame", ZovTest::SampleLegacyDxFrame());
+    m_dir.WriteFile("notes.txt", "x");
+    const auto expectOneLookAndOpen = [&os](const char* walk)
+    {
+        EXPECT_EQ(os.Seen().looks, 1u) << walk;
+        EXPECT_EQ(os.Seen().opens, 1u) << walk;
+        EXPECT_EQ(os.Seen().closes, 1u) << walk;
+        os.Reset();
+    };
+    os.Reset();
+    m_storage->ListFiles();
+    EXPECT_THAT(Take(), ElementsAre("List[a.zov_frame:256]"));
+    expectOneLookAndOpen("listing");
+    m_storage->LoadStats(1, "a.zov_frame", "");
+    expectOneLookAndOpen("load request");
+    Pump();
+    EXPECT_THAT(Take(), ElementsAre("Stats(1,Sample PC)", "Completed(1)"));
+    expectOneLookAndOpen("load operation");
+    m_storage.reset();
 }
 
 TEST_F(StorageFixture, LocalCaptureIsReadLocallyDespiteUpstreamAndTheRestIsForwarded)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,22 +126,71 @@ TEST_F(OsLayerFiles, OnlyRegularFilesAreFilesAndOnlyRealFoldersAreDirectories)
     const std::string fileLink = dir / "link.zov_frame";
     ASSERT_EQ(::symlink(file.c_str(), fileLink.c_str()), 0);
 
+    using Type = gear_box::EntryInfo::Type;
     struct Case
     {
         std::string path;
         bool isFile;
         bool isDirectory;
+        Type type; // the look follows links, as IsFile does
     };
     const Case cases[] = {
-        {file, true, false},         {folder, false, true},   {fifo, false, false},
-        {folderLink, false, false},  {fileLink, true, false}, {dir / "missing", false, false},
-        {"/dev/null", false, false},
+        {file, true, false, Type::File},          {folder, false, true, Type::Directory},
+        {fifo, false, false, Type::Other},        {folderLink, false, false, Type::Directory},
+        {fileLink, true, false, Type::File},      {dir / "missing", false, false, Type::Missing},
+        {"/dev/null", false, false, Type::Other},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(Os().IsFile(c.path.c_str()), c.isFile) << c.path;
         EXPECT_EQ(Os().IsDirectory(c.path.c_str()), c.isDirectory) << c.path;
+        EXPECT_EQ(Os().Inspect(c.path.c_str()).type, c.type) << c.path;
     }
+    SetTime(file, 1600000000);
+    const gear_box::EntryInfo info = Os().Inspect(fileLink.c_str());
+    EXPECT_EQ(info.size, 4u);
+    EXPECT_EQ(info.lastWriteTime, 1600000000);
+    EXPECT_EQ(info.creationTime, 1600000000);
+}
+
+TEST_F(OsLayerFiles, ReadingAtOffsets)
+{
+    std::string bytes(10000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 256);
+    const std::string file = dir.WriteFile("f.zov_frame", bytes);
+    const std::unique_ptr<gear_box::IFileReader> reader = Os().OpenForReading(file.c_str());
+    ASSERT_NE(reader, nullptr);
+    struct Case
+    {
+        uint64_t offset;
+        size_t count;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {0, 4, 4},         {0, 10000, 10000},        {9990, 4, 4}, {9998, 100, 2}, {10000, 10, 0},
+        {1u << 20, 10, 0}, {~uint64_t(0) - 2, 8, 0}, {500, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string out(c.count, '\x55');
+        ASSERT_EQ(reader->ReadAt(c.offset, out.data(), c.count), c.expected) << c.offset << "+" << c.count;
+        EXPECT_EQ(out.substr(0, c.expected),
+                  bytes.substr(std::min<uint64_t>(c.offset, bytes.size()), c.expected));
+    }
+    // Reads do not depend on one another's positions.
+    char first = 0;
+    ASSERT_EQ(reader->ReadAt(0, &first, 1), 1u);
+    EXPECT_EQ(first, bytes[0]);
+
+    EXPECT_EQ(Os().OpenForReading((dir / "missing").c_str()), nullptr);
+    EXPECT_EQ(Os().OpenForReading(nullptr), nullptr);
+    // A FIFO without a writer would block a plain open for reading; this one returns at once.
+    const std::string fifo = dir / "pipe.zov_frame";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::unique_ptr<gear_box::IFileReader> pipe = Os().OpenForReading(fifo.c_str());
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe->ReadAt(0, &first, 1), 0u);
 }
 
 TEST_F(OsLayerFiles, EntriesAreTakenAsThemselvesWithoutFollowingLinks)
