@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <memory>
@@ -52,8 +53,19 @@ bool IsEightBitChannels(const ThumbnailChannels& channels)
            (channels.alpha.mask == 0 || channels.alpha.mask == kOpaque);
 }
 
-// One channel's conversion, prepared once per thumbnail: the tables divide by powers of two, which
-// become shifts (a division per channel and pixel would cost more than all the sampling).
+bool SameChannel(const ThumbnailChannel& a, const ThumbnailChannel& b)
+{
+    return a.mask == b.mask && a.divisor == b.divisor && a.multiplier == b.multiplier;
+}
+
+bool SameChannels(const ThumbnailChannels& a, const ThumbnailChannels& b)
+{
+    return SameChannel(a.blue, b.blue) && SameChannel(a.green, b.green) && SameChannel(a.red, b.red) &&
+           SameChannel(a.alpha, b.alpha);
+}
+
+// One channel's conversion by any table, prepared once per thumbnail: the tables divide by powers of
+// two, which become shifts (a division per channel and pixel would cost more than all the sampling).
 class ChannelConversion
 {
 public:
@@ -84,28 +96,23 @@ private:
     uint32_t m_shift = 0;
 };
 
-class PixelConversion
+// The conversions of the sampled value P (which already carries 0xFF000000). The general one follows
+// any table; the others give what it gives for their own table, in a few operations.
+class TableConversion
 {
 public:
-    explicit PixelConversion(const ThumbnailChannels& channels)
-        : m_passThrough(IsEightBitChannels(channels)), m_blue(channels.blue, 0xFF),
-          m_green(channels.green, 0xFF00), m_red(channels.red, 0xFF0000), m_alpha(channels.alpha, kOpaque),
-          m_hasAlpha(channels.alpha.mask != 0)
+    explicit TableConversion(const ThumbnailChannels& channels)
+        : m_blue(channels.blue, 0xFF), m_green(channels.green, 0xFF00), m_red(channels.red, 0xFF0000),
+          m_alpha(channels.alpha, kOpaque), m_hasAlpha(channels.alpha.mask != 0)
     {
     }
 
-    // value already carries 0xFF000000.
     uint32_t operator()(uint32_t value) const
     {
-        if (m_passThrough)
-        {
-            return value;
-        }
         return m_blue(value) | m_green(value) | m_red(value) | (m_hasAlpha ? m_alpha(value) : kOpaque);
     }
 
 private:
-    bool m_passThrough;
     ChannelConversion m_blue;
     ChannelConversion m_green;
     ChannelConversion m_red;
@@ -113,12 +120,51 @@ private:
     bool m_hasAlpha;
 };
 
+// The 8-bit-channel table: P itself.
+struct PassThrough
+{
+    uint32_t operator()(uint32_t value) const { return value; }
+};
+
+// The 16-bit table: 5 bits each of blue, green and red, scaled to 8.
+struct FiveFiveFive
+{
+    uint32_t operator()(uint32_t value) const
+    {
+        return ((value & 0x001Fu) << 3) | ((value & 0x03E0u) << 6) | ((value & 0x7C00u) << 9) | kOpaque;
+    }
+};
+
+// The PNG table: bytes red, green, blue (, alpha dropped) to blue, green, red.
+struct RgbaToArgb
+{
+    uint32_t operator()(uint32_t value) const
+    {
+        return ((value >> 16) & 0xFFu) | (value & 0xFF00u) | ((value & 0xFFu) << 16) | kOpaque;
+    }
+};
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "source and thumbnail pixels are read and stored as little-endian numbers in one move");
+
+uint32_t LoadU32(const unsigned char* bytes)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+void StoreU32(unsigned char* out, uint32_t value)
+{
+    std::memcpy(out, &value, sizeof(value));
+}
+
 // The four bytes at offset as a little-endian number; bytes past the block count as 0.
 uint32_t SourceValue(const unsigned char* pixels, size_t pixelBytes, uint64_t offset)
 {
     if (offset < pixelBytes && pixelBytes - offset >= 4)
     {
-        return ReadU32(pixels + offset);
+        return LoadU32(pixels + offset);
     }
     uint32_t value = 0;
     for (uint64_t i = 0; offset + i < pixelBytes && i < 4; ++i)
@@ -128,12 +174,43 @@ uint32_t SourceValue(const unsigned char* pixels, size_t pixelBytes, uint64_t of
     return value;
 }
 
-void StoreValue(unsigned char* out, uint32_t value)
+// Where the output pixels are sampled from, worked out once per thumbnail.
+struct SampleGrid
 {
-    out[0] = static_cast<unsigned char>(value);
-    out[1] = static_cast<unsigned char>(value >> 8);
-    out[2] = static_cast<unsigned char>(value >> 16);
-    out[3] = static_cast<unsigned char>(value >> 24);
+    const unsigned char* pixels;
+    size_t pixelBytes;
+    uint64_t rowBytes;             // width x bytes a pixel of the source
+    std::vector<uint64_t> columns; // byte offset in a source row of each output column
+    float step;                    // source rows per output row (and columns per column)
+    int32_t width;                 // of the thumbnail
+    int32_t height;
+    bool bottomUp;
+};
+
+// Fills the thumbnail row by row in memory order. The bounds are checked once per row: a row whose
+// last sampled pixel lies wholly inside the block is read without any further check.
+template<class Convert> void SampleRows(const SampleGrid& grid, unsigned char* out, Convert convert)
+{
+    const uint64_t lastColumn = grid.columns.back();
+    for (int32_t outputRow = 0; outputRow < grid.height; ++outputRow)
+    {
+        const int32_t i = grid.bottomUp ? grid.height - 1 - outputRow : outputRow;
+        const uint64_t rowStart = static_cast<uint64_t>(static_cast<float>(i) * grid.step) * grid.rowBytes;
+        if (rowStart <= grid.pixelBytes && grid.pixelBytes - rowStart >= lastColumn + 4)
+        {
+            const unsigned char* row = grid.pixels + rowStart;
+            for (int32_t j = 0; j < grid.width; ++j, out += 4)
+            {
+                StoreU32(out, convert(LoadU32(row + grid.columns[j]) | kOpaque));
+            }
+            continue;
+        }
+        for (int32_t j = 0; j < grid.width; ++j, out += 4)
+        {
+            StoreU32(out, convert(SourceValue(grid.pixels, grid.pixelBytes, rowStart + grid.columns[j]) |
+                                  kOpaque));
+        }
+    }
 }
 
 // Scales and converts an image whose sides are checked; pixels past pixelBytes count as 0 (black).
@@ -170,24 +247,30 @@ uint32_t SampleThumbnail(FileStats& stats, const ThumbnailChannels& channels, co
         return StorageError::Ok; // nothing to convert below 8 bits a pixel
     }
 
-    std::vector<uint64_t> columns(static_cast<size_t>(thumbnailWidth));
+    SampleGrid grid{
+        pixels,          pixelBytes, static_cast<uint64_t>(width) * bytesPerPixel, {}, step, thumbnailWidth,
+        thumbnailHeight, bottomUp};
+    grid.columns.resize(static_cast<size_t>(thumbnailWidth));
     for (int32_t j = 0; j < thumbnailWidth; ++j)
     {
-        columns[j] = static_cast<uint64_t>(static_cast<float>(j) * step);
+        grid.columns[j] = static_cast<uint64_t>(static_cast<float>(j) * step) * bytesPerPixel;
     }
-    const PixelConversion convert(channels);
-    const auto sourceWidth = static_cast<uint64_t>(width);
-    for (int32_t i = 0; i < thumbnailHeight; ++i)
+    unsigned char* out = buffer->data();
+    if (IsEightBitChannels(channels))
     {
-        const auto sourceRow = static_cast<uint64_t>(static_cast<float>(i) * step);
-        const int32_t outputRow = bottomUp ? thumbnailHeight - 1 - i : i;
-        unsigned char* out = buffer->data() + static_cast<size_t>(outputRow) * thumbnailWidth * 4;
-        for (int32_t j = 0; j < thumbnailWidth; ++j, out += 4)
-        {
-            const uint64_t offset = (sourceRow * sourceWidth + columns[j]) * bytesPerPixel;
-            const uint32_t value = SourceValue(pixels, pixelBytes, offset) | kOpaque;
-            StoreValue(out, convert(value));
-        }
+        SampleRows(grid, out, PassThrough());
+    }
+    else if (SameChannels(channels, kSixteenBitChannels))
+    {
+        SampleRows(grid, out, FiveFiveFive());
+    }
+    else if (SameChannels(channels, kPngChannels))
+    {
+        SampleRows(grid, out, RgbaToArgb());
+    }
+    else
+    {
+        SampleRows(grid, out, TableConversion(channels));
     }
     return StorageError::Ok;
 }

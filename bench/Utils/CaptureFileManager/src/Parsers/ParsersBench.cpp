@@ -181,10 +181,12 @@ std::vector<unsigned char> FullHdPng(bool compressed)
     return png;
 }
 
-void BM_PngDecodeOnlyFullHd(benchmark::State& state)
+// The decode alone and the whole thumbnail, timed in turn in every iteration (the order alternating),
+// so that both see the same machine; the counters give each one's mean and their ratio.
+void BM_PngThumbnailBesideDecodeFullHd(benchmark::State& state)
 {
     const std::vector<unsigned char> png = FullHdPng(state.range(0) != 0);
-    for (auto _ : state)
+    const auto decode = [&png]()
     {
         int width = 0;
         int height = 0;
@@ -193,21 +195,47 @@ void BM_PngDecodeOnlyFullHd(benchmark::State& state)
             stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
         benchmark::DoNotOptimize(image);
         stbi_image_free(image);
-    }
-}
-BENCHMARK(BM_PngDecodeOnlyFullHd)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-void BM_PngThumbnailFullHd(benchmark::State& state)
-{
-    const std::vector<unsigned char> png = FullHdPng(state.range(0) != 0);
-    for (auto _ : state)
+    };
+    const auto thumbnail = [&png]()
     {
         FileStats stats;
         LoadPngThumbnail(stats, png);
         benchmark::DoNotOptimize(stats.thumbnail);
+    };
+    const auto timed = [](const auto& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double decodeSeconds = 0;
+    double thumbnailSeconds = 0;
+    bool decodeFirst = true;
+    for (auto _ : state)
+    {
+        if (decodeFirst)
+        {
+            decodeSeconds += timed(decode);
+            thumbnailSeconds += timed(thumbnail);
+        }
+        else
+        {
+            thumbnailSeconds += timed(thumbnail);
+            decodeSeconds += timed(decode);
+        }
+        decodeFirst = !decodeFirst;
     }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["decode_ms"] = decodeSeconds * 1000.0 / iterations;
+    state.counters["thumbnail_ms"] = thumbnailSeconds * 1000.0 / iterations;
+    // Target for the stored-block PNG: at most 1.1.
+    state.counters["thumbnail/decode"] = thumbnailSeconds / decodeSeconds;
 }
-BENCHMARK(BM_PngThumbnailFullHd)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngThumbnailBesideDecodeFullHd)
+    ->ArgName("compressed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DxFrameParseStats(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 
 using namespace CaptureFilesStorage;
@@ -173,6 +174,54 @@ TEST(MakeThumbnailTest, BottomUpRowsPutTheLastStoredRowOnTop)
     EXPECT_EQ(ThumbnailPixel(topDown, 199, 399), 0xFF5A0102u); // column trunc(399 x 3/400)
 }
 
+// Each table in use has a conversion loop of its own; a table of other numbers that convert alike goes
+// through the general one. Both must give the same pixels, for every 16-bit value and for random ones.
+TEST(MakeThumbnailTest, EachFormatsOwnLoopGivesWhatTheGeneralTableGives)
+{
+    std::mt19937 random(5);
+    const ThumbnailChannels generalEightBit{{0x1FF, 1, 1}, {0xFF00, 1, 1}, {0xFF0000, 1, 1}, {0, 1, 1}};
+    const ThumbnailChannels generalSixteenBit{{0x1F, 2, 16}, {0x3E0, 1, 64}, {0x7C00, 4, 2048}, {0, 1, 1}};
+    const ThumbnailChannels generalPng{{0xFF0000, 0x20000, 2}, {0xFF00, 2, 2}, {0xFF, 1, 0x10000}, {0, 1, 1}};
+    const struct
+    {
+        const char* name;
+        const ThumbnailChannels& own;
+        const ThumbnailChannels& general;
+        uint32_t bitsPerPixel;
+        int64_t width;
+        int64_t height;
+    } cases[] = {
+        {"16-bit, every value", kSixteenBitChannels, generalSixteenBit, 16, 256, 256},
+        {"PNG, enlarged", kPngChannels, generalPng, 32, 300, 200},
+        {"PNG, reduced", kPngChannels, generalPng, 32, 1280, 720},
+        {"8-bit channels, 32 bits", kEightBitChannels, generalEightBit, 32, 640, 480},
+        {"8-bit channels, 24 bits", kEightBitChannels, generalEightBit, 24, 643, 401},
+        {"8-bit channels, 8 bits", kEightBitChannels, generalEightBit, 8, 97, 41},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned char> pixels(static_cast<size_t>(c.width * c.height * (c.bitsPerPixel / 8)));
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            pixels[i] = c.bitsPerPixel == 16 ? static_cast<unsigned char>(i % 2 == 0 ? i / 2 : i / 512)
+                                             : static_cast<unsigned char>(random());
+        }
+        for (bool bottomUp : {false, true})
+        {
+            FileStats own;
+            FileStats general;
+            ASSERT_EQ(MakeThumbnail(own, c.own, pixels.data(), pixels.size(), c.bitsPerPixel, c.width,
+                                    c.height, bottomUp),
+                      StorageError::Ok);
+            ASSERT_EQ(MakeThumbnail(general, c.general, pixels.data(), pixels.size(), c.bitsPerPixel, c.width,
+                                    c.height, bottomUp),
+                      StorageError::Ok);
+            ASSERT_TRUE(own.thumbnail && general.thumbnail) << c.name;
+            EXPECT_EQ(*own.thumbnail, *general.thumbnail) << c.name << (bottomUp ? ", bottom-up" : "");
+        }
+    }
+}
+
 TEST(MakeThumbnailTest, EmptyAndShortBlocks)
 {
     const std::vector<unsigned char> pixels(16, 0x10);
@@ -242,6 +291,38 @@ TEST(BmpTgaThumbnailTest, SameBottomUpRowsGiveTheSameThumbnail)
     ASSERT_EQ(LoadBmp(stats, ZovTest::BmpImage(40, 30, 32, ZovTest::CoordinateRows(40, 30, 4))),
               StorageError::Ok);
     EXPECT_EQ(ThumbnailPixel(stats, 0, 0), 0xFF5A1D00u);
+}
+
+// Rows that end early are read as black: the same thumbnail as the whole block with zero bytes in place
+// of the missing ones, wherever the rows end (inside the last pixel of a row, or inside a sampled one).
+TEST(BmpTgaThumbnailTest, RowsEndingAnywhereGiveTheZeroFilledBlocksThumbnail)
+{
+    std::mt19937 random(11);
+    for (uint8_t bits : {uint8_t(8), uint8_t(16), uint8_t(24), uint8_t(32)})
+    {
+        const uint16_t width = 97;
+        const uint16_t height = 61;
+        Bytes rows(size_t(width) * height * (bits / 8), '\0');
+        for (char& byte : rows)
+        {
+            byte = static_cast<char>(random());
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            const size_t kept = random() % (rows.size() + 1);
+            FileStats fromStream = StatsBoundBy(1 << 20);
+            ASSERT_EQ(LoadTga(fromStream, ZovTest::TgaImage(width, height, bits, rows.substr(0, kept))),
+                      StorageError::Ok);
+            std::vector<unsigned char> padded(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(kept));
+            padded.resize(rows.size(), 0);
+            FileStats fromBlock;
+            ASSERT_EQ(MakeThumbnail(fromBlock, bits == 16 ? kSixteenBitChannels : kEightBitChannels,
+                                    padded.data(), padded.size(), bits, width, height, true),
+                      StorageError::Ok);
+            ASSERT_EQ(*fromStream.thumbnail, *fromBlock.thumbnail)
+                << int(bits) << " bits, " << kept << " bytes";
+        }
+    }
 }
 
 TEST(BmpTgaThumbnailTest, LongInformationHeaderIsSkippedAndShortRowsAreBlack)
