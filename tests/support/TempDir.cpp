@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZovTest
@@ -55,5 +56,20 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+EntryKinds MakeEntryKinds(const TempDir& dir)
+{
+    EntryKinds kinds;
+    kinds.file = dir.WriteFile("f.zov_frame", "data");
+    kinds.folder = dir.MakeDir("d.zov_trace");
+    kinds.fifo = dir / "pipe.zov_frame";
+    kinds.folderLink = dir / "link.zov_trace";
+    kinds.fileLink = dir / "link.zov_frame";
+    if (::mkfifo(kinds.fifo.c_str(), 0600) != 0 ||
+        ::symlink(kinds.folder.c_str(), kinds.folderLink.c_str()) != 0 ||
+        ::symlink(kinds.file.c_str(), kinds.fileLink.c_str()) != 0)
+        throw std::runtime_error("cannot make the entries in " + dir.Path());
+    return kinds;
 }
 } // namespace ZovTest

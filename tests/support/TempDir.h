@@ -26,4 +26,16 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+
+// One entry of each kind the file-system layer tells apart, made in a folder: a regular file of four
+// bytes, a folder, a FIFO, and a symbolic link to the folder and one to the file.
+struct EntryKinds
+{
+    std::string file;
+    std::string folder;
+    std::string fifo;
+    std::string folderLink;
+    std::string fileLink;
+};
+EntryKinds MakeEntryKinds(const TempDir& dir);
 } // namespace ZovTest

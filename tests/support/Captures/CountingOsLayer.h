@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace ZovTest
 {
@@ -86,4 +88,19 @@ private:
 
     mutable Counts m_counts;
 };
+
+// A counter of this process's input and output as the kernel keeps it ("rchar:", "syscr:", ... of
+// /proc/self/io); 0 when unknown.
+inline uint64_t ProcessIoCount(const std::string& key)
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+    {
+        if (name == key)
+            return value;
+    }
+    return 0;
+}
 } // namespace ZovTest

@@ -1,3 +1,4 @@
+#include "Utils/CaptureFileManager/src/CaptureProbe.h"
 #include "Utils/CaptureFileManager/src/DX12FrameStatParser.h"
 #include "Utils/CaptureFileManager/src/DXFrameStatParser.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
@@ -9,6 +10,7 @@
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
 
 #include "CaptureFiles.h"
+#include "CountingOsLayer.h"
 #include "GlesFrames.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +19,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -25,22 +26,6 @@ using namespace CaptureFilesStorage;
 
 namespace
 {
-// Bytes this process has asked the system to read so far (Linux process accounting), 0 when unknown.
-uint64_t BytesReadByProcess()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-    {
-        if (key == "rchar:")
-        {
-            return value;
-        }
-    }
-    return 0;
-}
-
 // A folder of 1,000 frame files, the given files in turn (by default Direct3D 11, other-version and
 // Direct3D 12).
 class FrameFolder
@@ -71,18 +56,18 @@ private:
     std::filesystem::path m_path;
 };
 
-// What a listing does: every parser's Collect for every folder entry.
+// What a listing does: every parser's Collect for every folder entry, through one probe an entry.
 size_t ListFolder(const std::string& folder, const gear_box::IOSLayer& os)
 {
     std::vector<StorageFile> files;
     gear_box::IOSLayer::FindRecord* handle = os.FindFirst(folder.c_str());
     for (std::string name = os.FindNext(handle); !name.empty(); name = os.FindNext(handle))
     {
-        const std::string path = os.JoinPath(folder.c_str(), name.c_str());
+        const CaptureProbe probe(os, os.JoinPath(folder.c_str(), name.c_str()));
         for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
              parser = parser->Next())
         {
-            parser->Collect(files, path, os);
+            parser->Collect(files, probe.Path(), probe);
         }
     }
     os.FindClose(handle);
@@ -98,17 +83,17 @@ void BM_ListThousandFrameFiles(benchmark::State& state)
     const FrameFolder folder;
     const gear_box::IOSLayer& os = *gear_box::GetOSLayer();
     ListFolder(folder.Path(), os); // warm
-    const uint64_t readBefore = BytesReadByProcess();
+    const uint64_t readBefore = ZovTest::ProcessIoCount("rchar:");
     size_t listed = 0;
     for (auto _ : state)
     {
         listed = ListFolder(folder.Path(), os);
         benchmark::DoNotOptimize(listed);
     }
-    const uint64_t read = BytesReadByProcess() - readBefore;
+    const uint64_t read = ZovTest::ProcessIoCount("rchar:") - readBefore;
     state.counters["listed"] = static_cast<double>(listed);
-    // Direct3D 11 / other-version files: 4 + 296 bytes for each of the two parsers, and 4 bytes for the
-    // Direct3D 12 test (12 KB a file would mean whole buffers were read).
+    // Direct3D 11 / other-version files: their 296-byte header once, whichever parsers read it; Direct3D
+    // 12 files: 4 bytes (12 KB a file would mean whole buffers were read).
     state.counters["bytes_read_per_file"] =
         static_cast<double>(read) / (static_cast<double>(state.iterations()) * 1000.0);
 }

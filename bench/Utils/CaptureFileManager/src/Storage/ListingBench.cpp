@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 
@@ -24,20 +23,6 @@ using StorageBench::PlainRecord;
 namespace
 {
 constexpr int kCaptures = 1000;
-
-// Read system calls this process has made so far (Linux process accounting), 0 when unknown.
-uint64_t ReadCallsOfProcess()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-    {
-        if (key == "syscr:")
-            return value;
-    }
-    return 0;
-}
 
 // Direct3D 11 frames of about 30 KB: a 3 KB system-information chunk and a 128 x 72 BMP thumbnail.
 class FrameFolder
@@ -154,17 +139,17 @@ void ListThousandFramesWithMetadataBesidePlainLoop(benchmark::State& state)
     bool plainFirst = true;
     const auto plain = [&]()
     {
-        const uint64_t before = ReadCallsOfProcess();
+        const uint64_t before = ZovTest::ProcessIoCount("syscr:");
         plainSeconds += Seconds(
             [&]() { benchmark::DoNotOptimize(StorageBench::ListFramesPlainly(folder.Path(), plainCalls)); });
-        plainReadCalls += ReadCallsOfProcess() - before;
+        plainReadCalls += ZovTest::ProcessIoCount("syscr:") - before;
     };
     const auto throughStorage = [&]()
     {
-        const uint64_t before = ReadCallsOfProcess();
+        const uint64_t before = ZovTest::ProcessIoCount("syscr:");
         storageSeconds +=
             Seconds([&]() { benchmark::DoNotOptimize(ListThroughStorage(storage, collector)); });
-        storageReadCalls += ReadCallsOfProcess() - before;
+        storageReadCalls += ZovTest::ProcessIoCount("syscr:") - before;
     };
     for (auto _ : state)
     {

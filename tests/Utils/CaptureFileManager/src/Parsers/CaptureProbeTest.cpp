@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace CaptureFilesStorage;
 using ZovTest::CountingOsLayer;
 
@@ -69,16 +66,9 @@ std::string ReadThrough(gear_box::IFileReader& reader, uint64_t offset, size_t c
 TEST(CaptureProbeTest, AnswersWhatTheLayerAnswers)
 {
     ZovTest::TempDir dir;
-    const std::string file = dir.WriteFile("f.zov_frame", "data");
-    const std::string folder = dir.MakeDir("d.zov_trace");
-    const std::string fifo = dir / "pipe.zov_frame";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string folderLink = dir / "link.zov_trace";
-    ASSERT_EQ(::symlink(folder.c_str(), folderLink.c_str()), 0);
-    const std::string fileLink = dir / "link.zov_frame";
-    ASSERT_EQ(::symlink(file.c_str(), fileLink.c_str()), 0);
-
-    for (const std::string& path : {file, folder, fifo, folderLink, fileLink, dir / "missing"})
+    const ZovTest::EntryKinds kinds = ZovTest::MakeEntryKinds(dir);
+    for (const std::string& path :
+         {kinds.file, kinds.folder, kinds.fifo, kinds.folderLink, kinds.fileLink, dir / "missing"})
     {
         CountingOsLayer counting;
         const CaptureProbe probe(counting, path);

@@ -117,14 +117,7 @@ TEST_F(OsLayerFiles, WindowsSeparatorsReachTheSameEntries)
 
 TEST_F(OsLayerFiles, OnlyRegularFilesAreFilesAndOnlyRealFoldersAreDirectories)
 {
-    const std::string file = dir.WriteFile("f.zov_frame", "data");
-    const std::string folder = dir.MakeDir("d.zov_trace");
-    const std::string fifo = dir / "pipe.zov_frame";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string folderLink = dir / "link.zov_trace";
-    ASSERT_EQ(::symlink(folder.c_str(), folderLink.c_str()), 0);
-    const std::string fileLink = dir / "link.zov_frame";
-    ASSERT_EQ(::symlink(file.c_str(), fileLink.c_str()), 0);
+    const auto [file, folder, fifo, folderLink, fileLink] = ZovTest::MakeEntryKinds(dir);
 
     using Type = gear_box::EntryInfo::Type;
     struct Case
