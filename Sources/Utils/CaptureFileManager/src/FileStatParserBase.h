@@ -12,8 +12,9 @@ namespace CaptureFilesStorage
 {
 // Reading a capture. The walks of the storage hand every parser a CaptureProbe as os, so all the
 // parsers of one walk share one look at the capture and one descriptor, and bytes already read from
-// its start cost nothing: read through os only (ReadFileStart for a recognition test, a
-// CaptureFileStream for a full parse), never with a stream of one's own.
+// its start cost nothing: read through os (ReadFileStart for a recognition test, a CaptureFileStream
+// for a full parse), not with a stream of one's own. A parse that maps its file (MemMap) opens it once
+// more.
 
 // The first count bytes of the regular file at path; false when it is none or shorter.
 bool ReadFileStart(const std::string& path, const gear_box::IOSLayer& os, void* out, size_t count);

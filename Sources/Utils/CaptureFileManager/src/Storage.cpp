@@ -1,5 +1,6 @@
 #include "Utils/CaptureFileManager/src/Storage.h"
 
+#include "Utils/CaptureFileManager/src/CaptureProbe.h"
 #include "Utils/CaptureFileManager/src/CopyFilesOperation.h"
 #include "Utils/CaptureFileManager/src/DX12FrameStatParser.h"
 #include "Utils/CaptureFileManager/src/DXFrameStatParser.h"

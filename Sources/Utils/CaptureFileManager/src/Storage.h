@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Utils/CaptureFileManager/src/CaptureProbe.h"
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
 #include "Utils/CaptureFileManager/src/ProgressOperation.h"
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
@@ -17,6 +16,10 @@ class FileStatParser;
 namespace gear_box
 {
 class IOSLayer;
+}
+namespace CaptureFilesStorage
+{
+class CaptureProbe;
 }
 
 // The layer of a storage stack that owns one capture folder on the local disk. It executes its client's
