@@ -18,7 +18,7 @@ class CountingOsLayer final : public gear_box::ForwardingOsLayer
 public:
     struct Counts
     {
-        uint64_t looks = 0; // Inspect, IsFile, IsDirectory, FileSize, CreationTime, LastWriteTime
+        uint64_t looks = 0; // GetEntry, Inspect, IsFile, IsDirectory, FileSize, CreationTime, LastWriteTime
         uint64_t opens = 0;
         uint64_t reads = 0;
         uint64_t bytesRead = 0;
@@ -38,7 +38,8 @@ public:
     int64_t LastWriteTime(const char* path) const override { return Looked(Next().LastWriteTime(path)); }
     uint64_t FileSize(const char* path) const override { return Looked(Next().FileSize(path)); }
     bool IsDirectory(const char* path) const override { return Looked(Next().IsDirectory(path)); }
-    gear_box::EntryInfo Inspect(const char* path) const override { return Looked(Next().Inspect(path)); }
+    EntryInfo GetEntry(const char* path) const override { return Looked(Next().GetEntry(path)); }
+    EntryInfo Inspect(const char* path) const override { return Looked(Next().Inspect(path)); }
     FindRecord* FindFirst(const char* dir) const override
     {
         ++m_counts.enumerations;

@@ -28,8 +28,8 @@ CaptureProbe::CaptureProbe(const gear_box::IOSLayer& os, std::string path)
 {
 }
 
-CaptureProbe::CaptureProbe(const gear_box::IOSLayer& os, std::string path, const EntryInfo& info)
-    : ForwardingOsLayer(os), m_path(std::move(path)), m_info(info)
+CaptureProbe::CaptureProbe(const gear_box::IOSLayer& os, std::string path, const EntryInfo& entry)
+    : ForwardingOsLayer(os), m_path(std::move(path)), m_entry(entry)
 {
 }
 
@@ -40,31 +40,12 @@ bool CaptureProbe::IsProbed(const char* path) const
     return path != nullptr && m_path == path;
 }
 
+// One look serves both questions unless the entry is a link: then what it leads to is looked at too.
 const EntryInfo& CaptureProbe::Info() const
 {
     if (!m_info)
-        m_info = Next().Inspect(m_path.c_str());
+        m_info = Entry().type == EntryInfo::Link ? Next().Inspect(m_path.c_str()) : Entry();
     return *m_info;
-}
-
-bool CaptureProbe::IsFile(const char* path) const
-{
-    return IsProbed(path) ? Info().type == EntryInfo::File : Next().IsFile(path);
-}
-
-int64_t CaptureProbe::CreationTime(const char* path) const
-{
-    return IsProbed(path) ? Info().creationTime : Next().CreationTime(path);
-}
-
-int64_t CaptureProbe::LastWriteTime(const char* path) const
-{
-    return IsProbed(path) ? Info().lastWriteTime : Next().LastWriteTime(path);
-}
-
-uint64_t CaptureProbe::FileSize(const char* path) const
-{
-    return IsProbed(path) ? Info().size : Next().FileSize(path);
 }
 
 const EntryInfo& CaptureProbe::Entry() const
@@ -74,31 +55,75 @@ const EntryInfo& CaptureProbe::Entry() const
     return *m_entry;
 }
 
+const EntryInfo* CaptureProbe::Known(const char* path, bool followLinks) const
+{
+    static const EntryInfo kNothing;
+    if (path == nullptr)
+        return nullptr;
+    if (m_path == path)
+        return followLinks ? &Info() : &Entry();
+    const size_t length = m_path.size();
+    const bool inside = length > 0 &&
+                        m_path.compare(0, length, path, std::min(length, std::strlen(path))) == 0 &&
+                        (path[length] == '/' || path[length] == '\\');
+    return inside && Info().type != EntryInfo::Directory ? &kNothing : nullptr;
+}
+
+bool CaptureProbe::IsFile(const char* path) const
+{
+    const EntryInfo* known = Known(path, true);
+    return known != nullptr ? known->type == EntryInfo::File : Next().IsFile(path);
+}
+
+int64_t CaptureProbe::CreationTime(const char* path) const
+{
+    const EntryInfo* known = Known(path, true);
+    return known != nullptr ? known->creationTime : Next().CreationTime(path);
+}
+
+int64_t CaptureProbe::LastWriteTime(const char* path) const
+{
+    const EntryInfo* known = Known(path, true);
+    return known != nullptr ? known->lastWriteTime : Next().LastWriteTime(path);
+}
+
+uint64_t CaptureProbe::FileSize(const char* path) const
+{
+    const EntryInfo* known = Known(path, true);
+    return known != nullptr ? known->size : Next().FileSize(path);
+}
+
 bool CaptureProbe::IsDirectory(const char* path) const
 {
-    if (!IsProbed(path))
-        return Next().IsDirectory(path);
-    // The look follows links and IsDirectory does not: only a directory seen through the look needs
-    // the look at the entry itself (it may be a link to one).
-    return Info().type == EntryInfo::Directory && Entry().type == EntryInfo::Directory;
+    const EntryInfo* known = Known(path, false);
+    return known != nullptr ? known->type == EntryInfo::Directory : Next().IsDirectory(path);
 }
 
 EntryInfo CaptureProbe::GetEntry(const char* path) const
 {
-    return IsProbed(path) ? Entry() : Next().GetEntry(path);
+    const EntryInfo* known = Known(path, false);
+    return known != nullptr ? *known : Next().GetEntry(path);
 }
 
 EntryInfo CaptureProbe::Inspect(const char* path) const
 {
-    return IsProbed(path) ? Info() : Next().Inspect(path);
+    const EntryInfo* known = Known(path, true);
+    return known != nullptr ? *known : Next().Inspect(path);
+}
+
+gear_box::IOSLayer::FindRecord* CaptureProbe::FindFirst(const char* dir) const
+{
+    const EntryInfo* known = Known(dir, true);
+    return known != nullptr && known->type != EntryInfo::Directory ? nullptr : Next().FindFirst(dir);
 }
 
 std::unique_ptr<gear_box::IFileReader> CaptureProbe::OpenForReading(const char* path) const
 {
-    if (!IsProbed(path))
+    const EntryInfo* known = Known(path, true);
+    if (known == nullptr)
         return Next().OpenForReading(path);
     // The look is at hand: what is not a regular file is never opened.
-    if (Info().type != EntryInfo::Type::File)
+    if (known->type != EntryInfo::File || !IsProbed(path))
         return nullptr;
     if (!m_reader && !m_open_failed)
     {

@@ -10,11 +10,11 @@ namespace CaptureFilesStorage
 {
 // The file-system layer a parser walk hands to the parsers in place of the storage's own, for one
 // capture path. Every parser of the walk asks its questions about that path of one look at the entry
-// (Inspect) and reads through one descriptor, opened on the first read and closed with the probe. The
-// bytes read from the start of the file stay in a small buffer, so a parser reading bytes that an
-// earlier parser of the walk already read costs no system call, and a read asks the system only for
-// the bytes not read yet. Calls about other paths pass through unchanged; a call that changes the
-// entry makes the probe forget what it knew. One walk on one thread; readers it hands out must not
+// (GetEntry; a link is followed with a second one) and reads through one descriptor, opened on the first read
+// and closed with the probe. The bytes read from the start of the file stay in a small buffer, so a parser
+// reading bytes that an earlier parser of the walk already read costs no system call, and a read asks the
+// system only for the bytes not read yet. Calls about other paths pass through unchanged; a call that changes
+// the entry makes the probe forget what it knew. One walk on one thread; readers it hands out must not
 // outlive it.
 class CaptureProbe final : public gear_box::ForwardingOsLayer
 {
@@ -25,14 +25,15 @@ public:
     static constexpr size_t kHeadRoom = 4096;
 
     CaptureProbe(const gear_box::IOSLayer& os, std::string path);
-    // For a walk that has already looked at the entry (Inspect), for instance to tell whether it changed.
-    CaptureProbe(const gear_box::IOSLayer& os, std::string path, const EntryInfo& info);
+    // For a walk that has already looked at the entry (GetEntry), for instance to tell whether it changed.
+    CaptureProbe(const gear_box::IOSLayer& os, std::string path, const EntryInfo& entry);
     CaptureProbe(const CaptureProbe&) = delete;
     CaptureProbe& operator=(const CaptureProbe&) = delete;
     ~CaptureProbe() override;
 
     const std::string& Path() const { return m_path; }
 
+    FindRecord* FindFirst(const char* dir) const override;
     bool IsFile(const char* path) const override;
     int64_t CreationTime(const char* path) const override;
     int64_t LastWriteTime(const char* path) const override;
@@ -52,7 +53,10 @@ private:
     class SharedReader;
 
     bool IsProbed(const char* path) const;
-    // The look that follows links (Inspect), and the one that takes a link as itself (GetEntry).
+    // What the probe can answer about path without asking the layer: the probed entry (as Inspect or
+    // as GetEntry sees it), or nothing at all for a path inside it when it is no folder. Null: ask.
+    const EntryInfo* Known(const char* path, bool followLinks) const;
+    // The entry as Inspect sees it (following a link), and as GetEntry sees it (a link as itself).
     const EntryInfo& Info() const;
     const EntryInfo& Entry() const;
     size_t Read(uint64_t offset, void* out, size_t count) const;
@@ -60,8 +64,8 @@ private:
 
     std::string m_path;
     // What the probe learnt, filled as parsers ask.
-    mutable std::optional<EntryInfo> m_info;
     mutable std::optional<EntryInfo> m_entry;
+    mutable std::optional<EntryInfo> m_info;
     mutable std::unique_ptr<gear_box::IFileReader> m_reader;
     mutable bool m_open_failed = false;
     mutable std::vector<unsigned char> m_head;

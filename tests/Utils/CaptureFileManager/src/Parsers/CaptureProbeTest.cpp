@@ -79,13 +79,15 @@ TEST(CaptureProbeTest, AnswersWhatTheLayerAnswers)
         EXPECT_EQ(probe.CreationTime(p), Os().CreationTime(p)) << path;
         EXPECT_EQ(probe.LastWriteTime(p), Os().LastWriteTime(p)) << path;
         EXPECT_EQ(probe.Inspect(p).type, Os().Inspect(p).type) << path;
+        EXPECT_EQ(probe.GetEntry(p).type, Os().GetEntry(p).type) << path;
+        EXPECT_EQ(probe.GetEntry(p).size, Os().GetEntry(p).size) << path;
         EXPECT_EQ(probe.IsDirectory(p), Os().IsDirectory(p)) << path;
         // Only a regular file is opened: a FIFO or folder never reaches the layer's open.
         EXPECT_EQ(probe.OpenForReading(p) != nullptr, Os().IsFile(p)) << path;
         EXPECT_EQ(counting.Seen().opens, Os().IsFile(p) ? 1u : 0u) << path;
-        // One look, and a second one only to tell a folder from a link to one.
+        // One look, and a second one only to follow a link.
         EXPECT_EQ(counting.Seen().looks,
-                  Os().Inspect(p).type == gear_box::EntryInfo::Type::Directory ? 2u : 1u)
+                  Os().GetEntry(p).type == gear_box::IOSLayer::EntryInfo::Link ? 2u : 1u)
             << path;
     }
 }
@@ -118,7 +120,7 @@ TEST(CaptureProbeTest, AWalkOfEveryParserLooksOnceOpensOnceAndReadsEachByteOnce)
             files = CollectAll(path, probe);
         }
         const CountingOsLayer::Counts& seen = counting.Seen();
-        EXPECT_EQ(seen.looks, c.reads > 0 ? 1u : 0u) << c.name;
+        EXPECT_EQ(seen.looks, 1u) << c.name; // the folder parsers look at every entry
         EXPECT_EQ(seen.opens, c.reads > 0 ? 1u : 0u) << c.name;
         EXPECT_EQ(seen.closes, seen.opens) << c.name;
         EXPECT_EQ(seen.reads, c.reads) << c.name;
@@ -242,9 +244,25 @@ TEST(CaptureProbeTest, OtherPathsPassThroughAndChangesAreNotAnsweredFromWhatWasK
     ASSERT_TRUE(probe.RemoveFile(path.c_str()));
     EXPECT_FALSE(probe.IsFile(path.c_str()));
 
-    // A walk that looked already hands its look over: no look of the probe's own.
-    gear_box::EntryInfo known;
-    known.type = gear_box::EntryInfo::Type::File;
+    // Nothing lies inside a capture that is no folder: asking costs no call. Inside a folder it does.
+    counting.Reset();
+    const CaptureProbe file(counting, other);
+    const std::string inFile = other + "/metadata";
+    EXPECT_FALSE(file.IsFile(inFile.c_str()));
+    EXPECT_EQ(file.GetEntry(inFile.c_str()).type, gear_box::IOSLayer::EntryInfo::Missing);
+    EXPECT_EQ(file.OpenForReading(inFile.c_str()), nullptr);
+    EXPECT_EQ(file.FindFirst(other.c_str()), nullptr);
+    EXPECT_EQ(counting.Seen().looks, 1u);
+    const std::string folder = dir.MakeDir("s");
+    const std::string inFolder = dir.WriteFile("s/metadata", "m");
+    const CaptureProbe folderProbe(counting, folder);
+    EXPECT_TRUE(folderProbe.IsFile(inFolder.c_str()));
+    EXPECT_TRUE(folderProbe.IsFile((folder + "\\metadata").c_str()));
+    EXPECT_EQ(counting.Seen().looks, 4u);
+
+    // A walk that looked already (GetEntry) hands its look over: no look of the probe's own.
+    gear_box::IOSLayer::EntryInfo known;
+    known.type = gear_box::IOSLayer::EntryInfo::File;
     known.size = 77;
     known.lastWriteTime = 12345;
     counting.Reset();

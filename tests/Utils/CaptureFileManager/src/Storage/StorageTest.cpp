@@ -296,9 +296,10 @@ TEST_F(StorageFixture, EachWalkLooksAtACaptureOnceAndOpensItOnce)
     Make(true, &os);
     ZovTest::WriteDxFrame(m_dir.Path(), "a.zov_frame", ZovTest::SampleLegacyDxFrame());
     m_dir.WriteFile("notes.txt", "x");
-    const auto expectOneLookAndOpen = [&os](const char* walk)
+    // The folder parsers look at every entry, so the listing looks at the note too, once.
+    const auto expectOneLookAndOpen = [&os](const char* walk, uint64_t entries = 1)
     {
-        EXPECT_EQ(os.Seen().looks, 1u) << walk;
+        EXPECT_EQ(os.Seen().looks, entries) << walk;
         EXPECT_EQ(os.Seen().opens, 1u) << walk;
         EXPECT_EQ(os.Seen().closes, 1u) << walk;
         os.Reset();
@@ -306,7 +307,7 @@ TEST_F(StorageFixture, EachWalkLooksAtACaptureOnceAndOpensItOnce)
     os.Reset();
     m_storage->ListFiles();
     EXPECT_THAT(Take(), ElementsAre("List[a.zov_frame:256]"));
-    expectOneLookAndOpen("listing");
+    expectOneLookAndOpen("listing", 2);
     m_storage->LoadStats(1, "a.zov_frame", "");
     expectOneLookAndOpen("load request");
     Pump();

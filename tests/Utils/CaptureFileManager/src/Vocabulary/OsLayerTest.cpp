@@ -119,7 +119,7 @@ TEST_F(OsLayerFiles, OnlyRegularFilesAreFilesAndOnlyRealFoldersAreDirectories)
 {
     const auto [file, folder, fifo, folderLink, fileLink] = ZovTest::MakeEntryKinds(dir);
 
-    using Type = gear_box::EntryInfo::Type;
+    using Type = gear_box::IOSLayer::EntryInfo::Type;
     struct Case
     {
         std::string path;
@@ -140,7 +140,7 @@ TEST_F(OsLayerFiles, OnlyRegularFilesAreFilesAndOnlyRealFoldersAreDirectories)
         EXPECT_EQ(Os().Inspect(c.path.c_str()).type, c.type) << c.path;
     }
     SetTime(file, 1600000000);
-    const gear_box::EntryInfo info = Os().Inspect(fileLink.c_str());
+    const gear_box::IOSLayer::EntryInfo info = Os().Inspect(fileLink.c_str());
     EXPECT_EQ(info.size, 4u);
     EXPECT_EQ(info.lastWriteTime, 1600000000);
     EXPECT_EQ(info.creationTime, 1600000000);
