@@ -42,6 +42,21 @@ public:
     {
         return m_next.OpenForReading(path);
     }
+    WriteRecord* CreateFileForWriting(const char* path, bool exclusive) const override
+    {
+        return m_next.CreateFileForWriting(path, exclusive);
+    }
+    WriteRecord* CreateLockedDirectory(const char* path) const override
+    {
+        return m_next.CreateLockedDirectory(path);
+    }
+    WriteRecord* LockUnused(const char* path) const override { return m_next.LockUnused(path); }
+    bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override
+    {
+        return m_next.WriteToFile(handle, bytes, count);
+    }
+    bool CloseFile(WriteRecord* handle) const override { return m_next.CloseFile(handle); }
+    void ReleaseFile(WriteRecord* handle) const override { m_next.ReleaseFile(handle); }
 
 protected:
     const IOSLayer& Next() const { return m_next; }

@@ -105,7 +105,6 @@ IOSLayer::WriteRecord* Locked(int descriptor)
     return record.release();
 }
 
-
 IOSLayer::EntryInfo EntryOf(const struct stat& info)
 {
     IOSLayer::EntryInfo entry;
