@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh test   installs what is missing, builds, and runs every test: a plain build, then the
 #                   AddressSanitizer + UndefinedBehaviorSanitizer build, then the ThreadSanitizer build
-#                   for the tests that start threads, then each libFuzzer target briefly.
+#                   for the tests that start threads, then each libFuzzer target briefly. Every build
+#                   treats warnings as errors, and the run fails when two targets link each other.
 # ./build.sh build  installs what is missing and builds (build/).
 # ./build.sh demo   installs what is missing, builds, writes a sample capture folder into a temporary
 #                   folder and runs the example host on it: its window when a display is there, its
@@ -39,13 +40,15 @@ case "$command" in
     ;;
   test)
     scripts/install-deps.sh
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # A warning fails the run here; local builds leave ZOV_WERROR off.
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_WERROR=ON --graphviz=build/graph/targets.dot
+    python3 scripts/check-target-graph.py build/graph/targets.dot
     run_tests build
     sanitizer_env
-    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=address,undefined \
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=address,undefined -DZOV_WERROR=ON \
       -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
     run_tests build-asan
-    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=thread \
+    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=thread -DZOV_WERROR=ON \
       -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
     run_tests build-tsan -L threads
     tests/fuzz/run.sh build-fuzz 15

@@ -3,8 +3,6 @@
 #include "Utils/Utils/PlatformDetail.h"
 #include "Utils/Utils/Utf.h"
 
-#include <QStandardPaths>
-
 #include <algorithm>
 
 namespace OS_UTILS
@@ -23,20 +21,6 @@ void ToBackslashes(std::string& path)
 bool CreateDirectoryTree(const std::string& path)
 {
     return CreateDirectoryTree(Utf8ToWide(path));
-}
-
-std::wstring GetDocumentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        return std::wstring();
-    const std::wstring folder = Utf8ToWide(documents.toStdString()) + L"/ZOV/";
-    return PathExists(folder) || CreateDirectoryTree(folder) ? folder : std::wstring();
-}
-
-std::string GetDocumentsFolderUtf8()
-{
-    return WideToUtf8(GetDocumentsFolder());
 }
 
 void MakeSafeFileName(std::wstring& name, bool addTimeStamp, const std::wstring& extension,
