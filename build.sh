@@ -51,7 +51,7 @@ case "$command" in
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=thread -DZOV_WERROR=ON \
       -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
     run_tests build-tsan -L threads
-    tests/fuzz/run.sh build-fuzz 15
+    tests/fuzz/run.sh build-fuzz 15 -DZOV_WERROR=ON
     ;;
   demo)
     scripts/install-deps.sh

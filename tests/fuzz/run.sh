@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each briefly on the seeds its seed writer makes.
-# usage: tests/fuzz/run.sh <build dir> [seconds per target]
+# usage: tests/fuzz/run.sh <build dir> [seconds per target [cmake arguments...]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 dir=$1
 seconds=${2:-15}
+shift $(($# < 2 ? $# : 2))
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_FUZZ=ON \
-  -DZOV_SANITIZE=address,undefined -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF >/dev/null
+  -DZOV_SANITIZE=address,undefined -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF "$@" >/dev/null
 cmake --build "$dir" --target fuzzers -j "$(nproc)"
 found=0
 for fuzzer in $(find "$dir/tests/fuzz" -type f -executable ! -name '*_seeds' | sort); do
