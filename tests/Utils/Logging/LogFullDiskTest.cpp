@@ -186,8 +186,10 @@ TEST(LogFullDisk, AWriteTheDiskCutsShortIsCutBackToItsLastWholeLine)
     }
 }
 
-// The lines of one flush reach the file in one write call when they fit the batch, in a few otherwise
-// (the writer thread, woken when the ring is half full, may drain the lines in two flushes).
+// The lines of one flush reach the file in one write call when they fit the batch, in a few otherwise.
+// The writer thread, woken when the ring is half full, may drain the lines in two or three flushes on a
+// busy machine, each ending with a write of its own: the bounds allow that, while a write a line would be
+// 900.
 TEST(LogFullDisk, AFlushWritesItsLinesInFewCalls)
 {
     ZovTest::TempDir dir;
@@ -198,12 +200,12 @@ TEST(LogFullDisk, AFlushWritesItsLinesInFewCalls)
     Produce(*log, 900, "batched ", 150); // about 180 KiB
     log->Flush();
     log->Flush();
-    EXPECT_LE(disk.logWrites.load(), 2);
+    EXPECT_LE(disk.logWrites.load(), 3);
     const int first = disk.logWrites.load();
     Produce(*log, 900, "larger ", 600); // about 580 KiB
     log->Flush();
     log->Flush();
-    EXPECT_LE(disk.logWrites.load() - first, 4);
+    EXPECT_LE(disk.logWrites.load() - first, 6);
     log.reset();
     EXPECT_EQ(WholeLines(dir.Path()).size(), 1800u);
 }
