@@ -61,6 +61,12 @@ public:
     void SetChildrenNodeName(const char* name) { m_children_node_name = HashedName(name); }
     void SetTree(const ITreeData* tree) { m_current_tree = tree; }
     bool HasItem(Node node) const { return m_node_to_item.count(node) != 0; }
+    // The item the model keeps for node, row or not; null when it keeps none.
+    const ZOV::TreeListItem* Item(Node node) const
+    {
+        const auto found = m_node_to_item.find(node);
+        return found != m_node_to_item.end() ? found->second.get() : nullptr;
+    }
     size_t ItemCount() const { return m_node_to_item.size(); }
     const std::unordered_set<Node>& Expandable() const { return m_expandable_nodes; }
     const std::unordered_set<Node>& Expanded() const { return m_expanded_nodes; }

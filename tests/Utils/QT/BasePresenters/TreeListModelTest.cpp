@@ -5,7 +5,11 @@
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
+#include <utility>
 
 using ZovTest::MapTree;
 using ZovTest::SampleTreeModel;
@@ -274,8 +278,9 @@ TEST(TreeViewItem, ActionRunsOnceAndOnlyWhenThereIsOne)
 
 namespace
 {
-// The plain reference: rows as (node, depth), each node's expanded and expandable flags as the model last
-// set them, and the expanded set the hooks keep.
+// The plain reference: rows as (node, depth), each node's tree properties as the model last set them, the
+// expanded set the hooks keep and the signals a model with these rows reports. A writable model relays a
+// property change of an item that is a row at that moment as a dataChanged of its row and that role.
 struct Reference
 {
     struct Row
@@ -283,62 +288,125 @@ struct Reference
         Node node;
         uint32_t depth;
     };
+    struct State
+    {
+        uint32_t depth = 0;
+        bool opening = false;
+        bool closing = false;
+        bool expanded = false;
+        bool expandable = false;
+    };
 
     const MapTree& tree;
     const std::set<Node>& hidden;
+    const QHash<int, QByteArray> roles;
+    const bool relays;
     std::vector<Row> rows;
     std::set<Node> expanded;
     std::set<Node> expandable;
-    std::map<Node, bool> flag;
-    std::map<Node, bool> canExpand;
+    std::map<Node, State> state;
+    std::vector<std::string> log;
+    // Where each node is a row while the rows are being rebuilt or extended.
+    std::map<Node, size_t> shown;
 
-    // Lists the children of node; every accepted node below is visited and has its flags set.
+    void Set(Node node, bool State::*field, bool value, const char* role)
+    {
+        bool& stored = state[node].*field;
+        if (stored != value)
+            Changed(node, role);
+        stored = value;
+    }
+    void Changed(Node node, const char* role)
+    {
+        const auto row = shown.find(node);
+        if (!relays || row == shown.end())
+            return;
+        const std::string at = std::to_string(row->second);
+        log.push_back("data " + at + " " + at + " [" + std::to_string(roles.key(role)) + "]");
+    }
+    void Shown()
+    {
+        shown.clear();
+        for (size_t row = 0; row < rows.size(); ++row)
+            shown[rows[row].node] = row;
+    }
+
+    // Lists the children of node; every accepted node below is visited and has its properties set in the
+    // model's order: depth, opening, closing, expanded, then, once its subtree is walked, expandable.
     void Walk(Node node, uint32_t depth, std::vector<Row>* out)
     {
         if (!tree.Has(node))
             return;
-        for (Node child : tree.Children(node))
+        const std::vector<Node>& children = tree.Children(node);
+        for (Node child : children)
         {
             if (hidden.count(child))
                 continue;
             if (out)
                 out->push_back({child, depth});
-            flag[child] = expanded.count(child) != 0;
+            if (state[child].depth != depth)
+                Changed(child, "depth");
+            state[child].depth = depth;
+            Set(child, &State::opening, child == children.front(), "isOpeningNode");
+            Set(child, &State::closing, child == children.back(), "isClosingNode");
+            Set(child, &State::expanded, expanded.count(child) != 0, "isExpanded");
             std::vector<Row> below;
             Walk(child, depth + 1, &below);
-            canExpand[child] = !below.empty();
+            Set(child, &State::expandable, !below.empty(), "isExpandable");
             if (!below.empty())
                 expandable.insert(child);
-            if (flag[child] && out)
+            if (state[child].expanded && out)
                 out->insert(out->end(), below.begin(), below.end());
         }
     }
     void Update()
     {
-        rows.clear();
-        Walk(1, 0, &rows);
+        Shown();
+        std::vector<Row> now;
+        Walk(1, 0, &now);
+        const size_t before = rows.size();
+        rows = now;
+        if (rows.size() < before)
+            log.push_back("remove " + std::to_string(rows.size()) + " " + std::to_string(before - 1));
+        else if (rows.size() > before)
+            log.push_back("insert " + std::to_string(before) + " " + std::to_string(rows.size() - 1));
+        if (std::min(before, rows.size()) > 0)
+            log.push_back("data 0 " + std::to_string(std::min(before, rows.size()) - 1) + " []");
+        if (rows.size() != before)
+            log.push_back("count " + std::to_string(rows.size()));
     }
     void Expand(size_t row, bool on)
     {
         const Row r = rows[row];
-        if (flag[r.node] == on)
+        if (state[r.node].expanded == on)
             return;
-        flag[r.node] = on;
+        Shown();
+        Set(r.node, &State::expanded, on, "isExpanded");
+        size_t first = row + 1;
+        size_t n = 0;
         if (on)
         {
             expanded.insert(r.node);
             std::vector<Row> below;
             Walk(r.node, r.depth + 1, &below);
-            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(row + 1), below.begin(), below.end());
-            return;
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(first), below.begin(), below.end());
+            n = below.size();
         }
-        expanded.erase(r.node);
-        size_t end = row + 1;
-        while (end < rows.size() && rows[end].depth > r.depth)
-            ++end;
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row + 1),
-                   rows.begin() + static_cast<std::ptrdiff_t>(end));
+        else
+        {
+            expanded.erase(r.node);
+            while (first + n < rows.size() && rows[first + n].depth > r.depth)
+                ++n;
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(first),
+                       rows.begin() + static_cast<std::ptrdiff_t>(first + n));
+        }
+        if (n == 0)
+            return;
+        log.push_back(std::string(on ? "insert " : "remove ") + std::to_string(first) + " " +
+                      std::to_string(first + n - 1));
+        log.push_back("count " + std::to_string(rows.size()));
     }
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
 };
 
 // What a view holds after applying every row signal in turn.
@@ -381,14 +449,18 @@ TEST(TreeListModel, RandomisedAgainstAPlainReference)
             const std::vector<Node> nodes = tree.AllNodes();
             tree.Add(nodes[pick(nodes.size())], "n");
         }
-        SampleTreeModel model(tree);
+        // Every third tree read-only: its rows relay no property change.
+        const bool readonly = seed % 3 == 0;
+        SampleTreeModel model(tree, readonly);
         model.m_log_hooks = false;
         model.m_hidden = {5, 17, 31};
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         Shadow shadow(model);
-        Reference reference{tree, model.m_hidden, {}, {}, {}, {}, {}};
+        SignalLog log(model);
+        Reference reference{tree, model.m_hidden, model.roleNames(), !readonly, {}, {}, {}, {}, {}, {}};
         model.UpdateInternal(0);
         reference.Update();
+        ASSERT_EQ(log.Take(), reference.Take()) << "seed " << seed;
 
         for (int step = 0; step < 300; ++step)
         {
@@ -449,9 +521,27 @@ TEST(TreeListModel, RandomisedAgainstAPlainReference)
                 const ZOV::TreeListItem& item = model.Row(row);
                 ASSERT_EQ(item.Node(), expected.node) << where << " row " << row;
                 ASSERT_EQ(item.depth(), expected.depth) << where << " row " << row;
-                ASSERT_EQ(item.isExpanded(), reference.flag[expected.node]) << where << " row " << row;
-                ASSERT_EQ(item.isExpandable(), reference.canExpand[expected.node]) << where << " row " << row;
             }
+            ASSERT_EQ(log.Take(), reference.Take()) << where;
+            // Rows or not, every node the model keeps an item for has the properties last set on it.
+            for (const auto& entry : reference.state)
+            {
+                if (!tree.Has(entry.first))
+                    continue;
+                const ZOV::TreeListItem* item = model.Item(entry.first);
+                ASSERT_TRUE(item != nullptr) << where << " node " << entry.first;
+                const Reference::State& expected = entry.second;
+                ASSERT_EQ(item->depth(), expected.depth) << where << " node " << entry.first;
+                ASSERT_EQ(item->isOpeningNode(), expected.opening) << where << " node " << entry.first;
+                ASSERT_EQ(item->isClosingNode(), expected.closing) << where << " node " << entry.first;
+                ASSERT_EQ(item->isExpanded(), expected.expanded) << where << " node " << entry.first;
+                ASSERT_EQ(item->isExpandable(), expected.expandable) << where << " node " << entry.first;
+            }
+            ASSERT_EQ(std::set<Node>(model.Expanded().begin(), model.Expanded().end()), reference.expanded)
+                << where;
+            ASSERT_EQ(std::set<Node>(model.Expandable().begin(), model.Expandable().end()),
+                      reference.expandable)
+                << where;
             ASSERT_EQ(shadow.rows.size(), static_cast<size_t>(model.count())) << where;
             for (int row = 0; row < model.count(); ++row)
                 ASSERT_EQ(shadow.rows[static_cast<size_t>(row)], model.getItem(row))
