@@ -51,7 +51,9 @@ int BaseListItem::getItemIndex()
 {
     if (m_p_model == nullptr || m_row_index < 0 || m_row_index >= m_p_model->count())
         return -1;
-    return (*m_p_model)[static_cast<size_t>(m_row_index)].get() == this ? m_row_index : -1;
+    // Compared through the raw row: every relayed change asks, and a shared copy of the row costs two
+    // atomics.
+    return m_p_model->getItem(m_row_index) == this ? m_row_index : -1;
 }
 
 ItemPropertyHandler::ItemPropertyHandler(BaseListItem& item)

@@ -82,11 +82,11 @@ TreeListModel::Node TreeListModel::ChildrenOf(const ITreeData& tree, Node node) 
 size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems& rows,
                                   bool update)
 {
-    return ProcessNode(tree, parent, depth, &rows, update);
+    return ProcessNode(tree, parent, tree.GetFirstChild(parent), depth, &rows, update);
 }
 
-size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems* rows,
-                                  bool update)
+size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, Node first, uint32_t depth,
+                                  TreeItems* rows, bool update)
 {
     QList<bool> lines;
     if (m_depth_lines)
@@ -102,7 +102,6 @@ size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t d
     }
 
     size_t count = 0;
-    const Node first = tree.GetFirstChild(parent);
     Node next = 0;
     for (Node item_node = first; item_node != 0; item_node = next)
     {
@@ -149,8 +148,12 @@ size_t TreeListModel::ProcessNode(const ITreeData& tree, Node parent, uint32_t d
             continue;
         if (expanded && update)
             m_expanded_nodes.insert(item_node);
-        // A collapsed branch is walked for its items and its expandability, not for rows.
-        const size_t n = ProcessNode(tree, sub, depth + 1, expanded ? rows : nullptr, update || !expanded);
+        // A collapsed branch is walked for its items and its expandability, not for rows; a leaf is not
+        // walked at all.
+        const Node sub_first = tree.GetFirstChild(sub);
+        const size_t n = sub_first != 0 ? ProcessNode(tree, sub, sub_first, depth + 1,
+                                                      expanded ? rows : nullptr, update || !expanded)
+                                        : 0;
         if (expanded)
             count += n;
         if (!update)

@@ -76,12 +76,12 @@ private:
     bool m_is_closing_node = false;
     bool m_is_opening_node = false;
     bool m_is_expanded = false;
+    // The last rebuild of the rows that reached the item's node; beside the flags a rebuild reads with it.
+    uint64_t m_visit = 0;
     QList<bool> m_depth_lines_visibility;
     const ITreeData::Node m_node;
 
     friend class TreeListModel;
-    // The last rebuild of the rows that reached the item's node.
-    uint64_t m_visit = 0;
 };
 
 class TreeListModel : public BaseListModel
@@ -140,8 +140,9 @@ protected:
     bool m_expand_all = false;
 
 private:
-    // Collects rows only when rows is set.
-    size_t ProcessNode(const ITreeData& tree, Node parent, uint32_t depth, TreeItems* rows, bool update);
+    // Over the children of parent from its first child; collects rows only when rows is set.
+    size_t ProcessNode(const ITreeData& tree, Node parent, Node first, uint32_t depth, TreeItems* rows,
+                       bool update);
     // The node whose children are a row's children.
     Node ChildrenOf(const ITreeData& tree, Node node) const;
 

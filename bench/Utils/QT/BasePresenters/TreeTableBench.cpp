@@ -143,16 +143,27 @@ struct QtTree
         {
             const QModelIndex index = model.index(r, 0, parent);
             benchmark::DoNotOptimize(model.data(index));
-            const bool open = all || expanded.count(model.itemFromIndex(index)) != 0;
+            QStandardItem* const item = model.itemFromIndex(index);
+            const bool open = all || expanded.count(item) != 0;
             out.push_back({index, depth, open});
-            if (open && model.hasChildren(index))
-                Walk(index, depth + 1, out, all);
+            if (!open || !model.hasChildren(index))
+                continue;
+            // Expanding everything, the view remembers each expanded row, as the model does.
+            if (all)
+                expanded.insert(item);
+            Walk(index, depth + 1, out, all);
         }
     }
     void Rebuild(bool all)
     {
         rows.clear();
         Walk(QModelIndex(), 0, rows, all);
+    }
+    void ExpandAll() { Rebuild(true); }
+    void CollapseAll()
+    {
+        expanded.clear();
+        Rebuild(false);
     }
     void Expand(size_t row)
     {
@@ -192,8 +203,8 @@ void BM_TreeExpandAllCollapseAll(benchmark::State& state)
         ours.collapseAll();
         oursSeconds += Seconds(start);
         start = Clock::now();
-        qt.Rebuild(true);
-        qt.Rebuild(false);
+        qt.ExpandAll();
+        qt.CollapseAll();
         qtSeconds += Seconds(start);
         benchmark::DoNotOptimize(ours.count() + qt.rows.size());
     }
