@@ -2,7 +2,8 @@
 // iteration (ours first, then Qt's), with the ratio ours / Qt printed as a counter:
 // - a 10,000-node tree (100 top nodes, 10 children each, 9 grandchildren each) expanded and collapsed, as
 //   a whole and row by row, against QStandardItemModel holding the same tree and a walk that keeps the
-//   same flat list of visible rows a tree view keeps (no QTreeView);
+//   same flat list of visible rows and the same set of expanded rows a tree view keeps (no QTreeView; the
+//   set holds item pointers, which costs less than the persistent indexes a QTreeView keeps);
 // - a 10,000-row table sorted by one column and then by another, against QSortFilterProxyModel sorting a
 //   plain model of the same records by the same roles.
 
