@@ -137,21 +137,23 @@ struct QtTree
         int depth;
         bool expanded;
     };
-    // The visible rows below parent, as the view lists them.
+    // The visible rows below parent, as the view lists them: the children counted once, one read of each
+    // row (a view reads each row's flags as it lays the rows out), the expanded set consulted unless
+    // everything is expanded.
     void Walk(const QModelIndex& parent, int depth, std::vector<Row>& out, bool all)
     {
-        for (int r = 0; r < model.rowCount(parent); ++r)
+        const int count = model.rowCount(parent);
+        for (int r = 0; r < count; ++r)
         {
             const QModelIndex index = model.index(r, 0, parent);
             benchmark::DoNotOptimize(model.data(index));
-            QStandardItem* const item = model.itemFromIndex(index);
-            const bool open = all || expanded.count(item) != 0;
+            const bool open = all || expanded.count(model.itemFromIndex(index)) != 0;
             out.push_back({index, depth, open});
             if (!open || !model.hasChildren(index))
                 continue;
             // Expanding everything, the view remembers each expanded row, as the model does.
             if (all)
-                expanded.insert(item);
+                expanded.insert(model.itemFromIndex(index));
             Walk(index, depth + 1, out, all);
         }
     }
