@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <iterator>
 
 using CaptureFilesStorage::IStorageListener;
 using CaptureFilesStorage::StorageFile;
@@ -137,28 +139,58 @@ void Storage::ListFiles()
     }
     std::vector<StorageFile> files;
     std::vector<std::string> temporaries;
+    ++m_listing;
     if (gear_box::IOSLayer::FindRecord* handle = m_p_os->FindFirst(m_folder.c_str()))
     {
         for (std::string name = m_p_os->FindNext(handle); !name.empty(); name = m_p_os->FindNext(handle))
         {
-            const std::string path = InFolder(name);
             // An unfinished incoming capture is no capture yet; one whose writer died is removed.
             if (ChunkWriter::IsTemporaryName(name))
             {
-                temporaries.push_back(path);
+                temporaries.push_back(InFolder(name));
                 continue;
             }
-            // One look at the entry and one open of it serve every parser.
-            const CaptureFilesStorage::CaptureProbe probe(*m_p_os, path);
-            for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
-                 parser = parser->Next())
-                parser->Collect(files, probe.Path(), probe);
+            ListEntry(name, files);
         }
         m_p_os->FindClose(handle);
     }
     for (const std::string& path : temporaries)
         ChunkWriter::RemoveIfStale(*m_p_os, path);
+    // Names this listing did not see are gone.
+    for (auto listed = m_listed.begin(); listed != m_listed.end();)
+        listed = listed->second.listing == m_listing ? std::next(listed) : m_listed.erase(listed);
     m_event_source.Broadcast(&IStorageListener::OnFileList, files);
+}
+
+void Storage::ListEntry(const std::string& name, std::vector<StorageFile>& files)
+{
+    const std::string path = InFolder(name);
+    // Read before the parsers look: a change made while they read shows in the next listing's stamp.
+    gear_box::IOSLayer::EntryStamp stamp;
+    // Only a regular file is described by its stamp alone; a folder's captures change inside it.
+    const bool isStampedFile = m_p_os->ReadEntryStamp(path.c_str(), stamp) && stamp.isFile;
+    const auto listed = m_listed.find(name);
+    if (isStampedFile && listed != m_listed.end() && listed->second.stamp == stamp)
+    {
+        listed->second.listing = m_listing;
+        files.insert(files.end(), listed->second.files.begin(), listed->second.files.end());
+        return;
+    }
+    const size_t first = files.size();
+    // One look at the entry and one open of it serve every parser.
+    const CaptureFilesStorage::CaptureProbe probe(*m_p_os, path);
+    for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr; parser = parser->Next())
+        parser->Collect(files, probe.Path(), probe);
+    if (!isStampedFile)
+    {
+        if (listed != m_listed.end())
+            m_listed.erase(listed);
+        return;
+    }
+    ListedEntry& entry = m_listed[name];
+    entry.stamp = stamp;
+    entry.files.assign(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
+    entry.listing = m_listing;
 }
 
 void Storage::DeleteCapture(uint32_t kind, const std::string& name, const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
+#include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/ProgressOperation.h"
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 #include "Utils/CaptureFileManager/src/StorageLayerSides.h"
@@ -10,13 +11,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class FileStatParser;
-namespace gear_box
-{
-class IOSLayer;
-}
 namespace CaptureFilesStorage
 {
 class CaptureProbe;
@@ -112,6 +110,18 @@ protected:
     bool DoServerWork(double now) override;
 
 private:
+    // What the last listing made of one regular file of the folder: its stamp then, and the entries the
+    // parsers gave for it (none when no parser took it).
+    struct ListedEntry
+    {
+        gear_box::IOSLayer::EntryStamp stamp;
+        std::vector<CaptureFilesStorage::StorageFile> files;
+        uint64_t listing = 0;
+    };
+
+    // Appends the entries of one name of the folder; a regular file whose stamp is unchanged since the
+    // last listing is taken from it without being opened again.
+    void ListEntry(const std::string& name, std::vector<CaptureFilesStorage::StorageFile>& files);
     void Relay(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call, bool fromPeer);
     // The request receives the files of capture (a path below folder): a peer may write only there,
     // and a clean-up removes only what the request wrote.
@@ -140,4 +150,7 @@ private:
     // Set while the relay runs an event of the remote side (not one of this storage's operations).
     bool m_relayingPeer = false;
     std::set<uint64_t> m_endedHere;
+    // By name: the folder's regular files as the last local listing saw them, and that listing's number.
+    std::unordered_map<std::string, ListedEntry> m_listed;
+    uint64_t m_listing = 0;
 };

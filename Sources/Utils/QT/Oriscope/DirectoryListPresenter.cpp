@@ -377,26 +377,41 @@ void DirectoryListPresenter::SetFilesFormat(int files_format)
         });
 }
 
+std::vector<std::shared_ptr<StorageStack>> DirectoryListPresenter::GetStorageStacks()
+{
+    std::vector<std::shared_ptr<StorageStack>> stacks;
+    if (!IsActive())
+        return stacks;
+    ForEachOrigDirectory(
+        [&stacks](DirectoryPresenter& directory)
+        {
+            if (const std::shared_ptr<StorageManager>& sp_storage_manager = directory.GetStorageManager())
+                stacks.push_back(sp_storage_manager->GetStorageStack());
+            return true;
+        });
+    return stacks;
+}
+
+bool DirectoryListPresenter::PumpStorageStacks(const std::vector<std::shared_ptr<StorageStack>>& stacks)
+{
+    bool is_work_left = false;
+    for (const std::shared_ptr<StorageStack>& sp_stack : stacks)
+        is_work_left = sp_stack->Pump() || is_work_left;
+    return is_work_left;
+}
+
 bool DirectoryListPresenter::PumpStorage()
 {
     if (!IsActive())
         return false;
-    bool is_work_left = false;
-    ForEachOrigDirectory(
-        [&is_work_left](DirectoryPresenter& directory)
-        {
-            if (const std::shared_ptr<StorageManager>& sp_storage_manager = directory.GetStorageManager())
-                is_work_left = sp_storage_manager->PumpStorage() || is_work_left;
-            return true;
-        });
-    return is_work_left;
+    // The disk work runs outside the mutex: the GUI thread's counts and walks never wait for it.
+    return PumpStorageStacks(GetStorageStacks());
 }
 
 void DirectoryListPresenter::ProcessStorageEvents()
 {
-    // A storage pass holds the list while it does its disk work (a whole folder's listing, a capture's
-    // parse). The host's event loop does not wait for it: what the pass queues is delivered by the next
-    // call, in the same order.
+    // The list is held only for short walks now, but a holder may still be slow (a host's walk): the host's
+    // event loop does not wait for it; what is queued is delivered by the next call, in the same order.
     std::unique_lock<std::recursive_mutex> probe(m_list_mutex, std::try_to_lock);
     if (!probe.owns_lock())
         return;
@@ -417,19 +432,34 @@ void DirectoryListPresenter::ProcessStorageEvents()
             RefreshFilesList();
     }
 
+    // A listing of thousands of captures arrives as thousands of events: the window must keep painting.
+    // A call that ran out of time resumes with the folder after the last one served, so that a folder whose
+    // events are slow cannot starve the others.
+    const auto deadline = std::chrono::steady_clock::now() + EventDeliveryBudget;
+    int first_index = m_next_delivery_index;
+    m_next_delivery_index = 0;
     bool is_delivered = true;
-    while (is_delivered)
+    while (is_delivered && m_next_delivery_index == 0)
     {
         is_delivered = false;
+        int index = 0;
         ForEachOrigDirectory(
-            [&is_delivered](DirectoryPresenter& directory)
+            [this, &is_delivered, &index, first_index, deadline](DirectoryPresenter& directory)
             {
+                if (index++ < first_index)
+                    return true;
                 // Kept alive for the delivery: an event may replace or drop the folder's adapter.
                 const std::shared_ptr<StorageManager> sp_storage_manager = directory.GetStorageManager();
                 if (sp_storage_manager && sp_storage_manager->PumpEvents())
                     is_delivered = true;
-                return true;
+                if (std::chrono::steady_clock::now() < deadline)
+                    return true;
+                m_next_delivery_index = index;
+                return false;
             });
+        // A round that started further on counts as delivering: the folders before it are served next.
+        is_delivered = is_delivered || first_index > 0;
+        first_index = 0;
     }
 }
 

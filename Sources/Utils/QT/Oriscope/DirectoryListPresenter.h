@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@ class IStorageTransport;
 namespace ZOV
 {
 class FilePresenter;
+class StorageStack;
 
 class DirectoryListPresenter : public ExtendedListModel,
                                public FileListBase,
@@ -93,10 +95,20 @@ public:
     void ForEachDirectory(const std::function<bool(DirectoryPresenter&)>& function);
     void ForEachOrigDirectory(const std::function<bool(DirectoryPresenter&)>& function);
     void InitStorage(int files_format, IStorageTransport* p_transport, bool show_current_dir_only);
+    // Storage thread: the folders' storage stacks, in original order, for a pass that pumps them outside
+    // the mutex; none while the list is inactive.
+    std::vector<std::shared_ptr<StorageStack>> GetStorageStacks();
+    // One step of each of the stacks; true while any has work left.
+    static bool PumpStorageStacks(const std::vector<std::shared_ptr<StorageStack>>& stacks);
     // Storage thread: one pass over every folder's storage while the list is active.
     bool PumpStorage();
-    // Re-lists every few seconds while active, then delivers the folders' events, one per folder per pass.
+    // Re-lists every few seconds while active, then delivers the folders' events, one per folder per pass,
+    // until none is left or the call has used its time budget; what is left waits, in order, for the next
+    // call.
     void ProcessStorageEvents();
+    // How long one ProcessStorageEvents call may deliver before it leaves the rest to the next; at least
+    // one event per call is delivered.
+    static constexpr std::chrono::milliseconds EventDeliveryBudget{8};
     void RefreshFilesList();
     void OnDirectoryListUpdated(bool changed);
     void SetCurrentDirectory(const std::shared_ptr<DirectoryPresenter>& sp_directory);
@@ -262,6 +274,8 @@ private:
     bool m_is_file_open_in_progress = false;
     // The location thread's answer to IsSelectedFileInProgress, kept up to date on the GUI thread.
     std::atomic<bool> m_is_selected_file_in_progress{false};
+    // Where the next event delivery starts in original order, after a call that used up its budget.
+    int m_next_delivery_index = 0;
     std::recursive_mutex m_list_mutex;
     // Touched only by the thread that holds the mutex.
     int m_lock_depth = 0;

@@ -4,6 +4,7 @@
 #include "Utils/QT/IconUtils/IconImageProvider.h"
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
+#include "Utils/QT/Oriscope/StorageStack.h"
 #include "Utils/Utils/OsUtils.h"
 #include "Vigilo/Modules/VigiloConfig/VigiloConfig.h"
 
@@ -17,8 +18,6 @@ namespace ZOV
 {
 namespace
 {
-constexpr std::chrono::milliseconds StoragePassPeriod{10};
-
 // The desktop has no "select this file" verb: the file manager opens the capture's folder.
 void ShowFileInFolder(const std::string& path)
 {
@@ -143,11 +142,35 @@ void OpenFilePresenter::Run()
         m_update_thread = std::thread([this] { RunFileLocationUpdateLoop(); });
     while (m_is_running)
     {
-        CScopedLock lock(*m_up_critical_section);
-        m_directory_list.PumpStorage();
-        lock.Release();
+        RunStoragePass();
         SleepWhileRunning(StoragePassPeriod);
     }
+}
+
+void OpenFilePresenter::RunStoragePass()
+{
+    const auto pass_end = std::chrono::steady_clock::now() + StoragePassBudget;
+    while (m_is_running && RunStorageRound() && std::chrono::steady_clock::now() < pass_end)
+    {
+    }
+}
+
+bool OpenFilePresenter::RunStorageRound()
+{
+    bool is_work_left = false;
+    // Collected afresh each round: a folder dropped meanwhile is not pumped again, a new one joins.
+    std::vector<std::shared_ptr<StorageStack>> local_stacks;
+    {
+        CScopedLock lock(*m_up_critical_section);
+        for (std::shared_ptr<StorageStack>& sp_stack : m_directory_list.GetStorageStacks())
+        {
+            if (sp_stack->HasTransport())
+                is_work_left = sp_stack->Pump() || is_work_left;
+            else
+                local_stacks.push_back(std::move(sp_stack));
+        }
+    }
+    return DirectoryListPresenter::PumpStorageStacks(local_stacks) || is_work_left;
 }
 
 void OpenFilePresenter::SleepWhileRunning(std::chrono::milliseconds period)

@@ -6,6 +6,13 @@
 // pass over every folder) and the file-location update loop (every 330 ms it compares the launcher's
 // configured capture folder with the listed folders and posts what to add, make current and remove).
 //
+// A storage pass pumps the folders' stacks in rounds while they have work left, for up to
+// StoragePassBudget, then the loop sleeps for the period. Each round collects the stacks under the critical
+// section and the list's mutex and pumps the local ones outside both, so the GUI thread never waits for
+// their disk work; a stack that the GUI thread lets go meanwhile goes when the round lets go of it. A stack
+// that reaches the host's transport is pumped, and let go of, under the section: the transport is replaced
+// and released only under it.
+//
 // Lock order: the presenter's critical section before the directory list's mutex. The worker loops take
 // the section for each pass; the GUI thread takes it in Initialize, OnFileStorageChanged,
 // RefreshFilesLocations and the showCurrentDirOnly setter.
@@ -56,6 +63,10 @@ public:
     // Lock wait of one configuration read: the update loop reads under the critical section, which the GUI
     // thread also takes, so it must not wait for the file lock as long as other readers do.
     static constexpr uint32_t ConfigLockTimeout = 0;
+    // The storage loop's sleep between passes.
+    static constexpr std::chrono::milliseconds StoragePassPeriod{10};
+    // How long one storage pass keeps pumping while work is left.
+    static constexpr std::chrono::milliseconds StoragePassBudget{5};
 
     explicit OpenFilePresenter(QObject* parent = nullptr);
     ~OpenFilePresenter() override;
@@ -106,6 +117,10 @@ private:
     IconImageProvider* RegisterImageProvider(QQmlEngine* p_engine);
     // Sleeps for the period, or less when the presenter stops meanwhile.
     void SleepWhileRunning(std::chrono::milliseconds period);
+    // One pass of the storage loop: rounds over the folders' stacks while work is left, within the budget.
+    void RunStoragePass();
+    // One step of every folder's stack; true while work is left.
+    bool RunStorageRound();
 
     QQmlEngine* m_p_qml_engine = nullptr;
     // Declared before the directory list so that it is released after it: the folders' storage stacks

@@ -1,12 +1,14 @@
 #pragma once
 
 // The storage stack of one capture folder: an optional remote proxy over the host's transport, the local
-// storage on the folder, the queues between the storage thread and the presenter thread, and the storage
-// manager on top, whose events are fanned out to IStorageManagerCallback receivers.
+// storage on the folder, the queues between the storage thread and the presenter thread (those three are
+// the StorageStack, which the storage thread pumps), and the storage manager on top, whose events are fanned
+// out to IStorageManagerCallback receivers.
 
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 #include "Utils/CaptureFileManager/src/StorageTransport.h"
 #include "Utils/QT/Oriscope/IStorageManagerCallback.h"
+#include "Utils/QT/Oriscope/StorageStack.h"
 #include "Utils/Utils/Emitter.h"
 
 #include <cstdint>
@@ -39,6 +41,9 @@ public:
     IStorageTransport* GetTransport() const { return m_p_transport; }
     bool HasStorageManager() const { return m_sp_storage_manager != nullptr; }
     const std::string& GetFolderPath() const { return m_folder_path; }
+    // For a storage pass outside the directory list's mutex: the pass keeps the layers alive while it
+    // pumps them.
+    const std::shared_ptr<StorageStack>& GetStorageStack() const { return m_sp_storage_stack; }
 
     // CaptureFilesStorage::IStorageManagerListener
     void OnNewFile(CaptureFilesStorage::IFile* file) override;
@@ -53,9 +58,7 @@ private:
     const std::string m_folder_path;
     const int32_t m_files_format;
     IStorageTransport* const m_p_transport;
-    std::unique_ptr<CaptureFilesStorage::IStorageServer> m_up_remote_storage;
-    std::unique_ptr<CaptureFilesStorage::IStorageServer> m_up_storage;
-    std::unique_ptr<CaptureFilesStorage::IStorageServer> m_up_async_storage;
+    std::shared_ptr<StorageStack> m_sp_storage_stack;
     std::shared_ptr<CaptureFilesStorage::IStorageManager> m_sp_storage_manager;
 };
 } // namespace ZOV

@@ -12,9 +12,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using CaptureFilesStorage::StorageFile;
@@ -116,6 +119,56 @@ TEST_F(StorageFixture, EmptyAndMissingFoldersGiveAnEmptyListing)
     missing.m_event_source.Connect(&m_events);
     missing.ListFiles();
     EXPECT_THAT(Take(), ElementsAre("List[]", "List[]"));
+}
+
+// Name, size and kind of every listed entry, in any order.
+std::multiset<std::string> Described(const std::vector<StorageFile>& files)
+{
+    std::multiset<std::string> described;
+    for (const StorageFile& file : files)
+        described.insert(fmt::format("{}:{}:{}", file.name, file.size, file.kind));
+    return described;
+}
+
+TEST_F(StorageFixture, RelistingMatchesOnlyTheEntriesThatChanged)
+{
+    StorageTest::FailingOsLayer os;
+    Make(true, &os);
+    m_dir.WriteFile("same.tcap", TestCapture("one"));
+    m_dir.WriteFile("note.txt", "not a capture");
+    m_dir.WriteFile("grown.tcap", TestCapture("two"));
+    const std::string rewritten = m_dir.WriteFile("rewritten.tcap", TestCapture("333"));
+    m_dir.WriteFile("gone.tcap", TestCapture("four"));
+    m_dir.WriteFile("t.tdir/x.bin", "12345");
+    m_storage->ListFiles();
+    const std::vector<StorageFile> first = m_events.lastListing;
+
+    m_dir.WriteFile("grown.tcap", TestCapture("two, longer"));
+    // Same size and the old modification time, but no capture any more: the change time still tells.
+    struct stat before = {};
+    ASSERT_EQ(::stat(rewritten.c_str(), &before), 0);
+    m_dir.WriteFile("rewritten.tcap", "XXXX333");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, rewritten.c_str(), times, 0), 0);
+    ASSERT_EQ(std::remove((m_dir / "gone.tcap").c_str()), 0);
+    // A folder capture is read again every time: its files change inside it.
+    m_dir.WriteFile("t.tdir/y.bin", "678");
+    m_dir.WriteFile("new.tcap", TestCapture("five"));
+    os.fileChecks.clear();
+    m_storage->ListFiles();
+
+    const auto unchanged = std::find_if(first.begin(), first.end(),
+                                        [](const StorageFile& file) { return file.name == "same.tcap"; });
+    ASSERT_NE(unchanged, first.end());
+    EXPECT_EQ(std::count(m_events.lastListing.begin(), m_events.lastListing.end(), *unchanged), 1);
+    EXPECT_EQ(Described(m_events.lastListing),
+              (std::multiset<std::string>{"same.tcap:7:4096", "grown.tcap:15:4096", "t.tdir:8:8192",
+                                          "new.tcap:8:4096"}));
+    EXPECT_EQ(os.fileChecks.count("same.tcap"), 0u);
+    EXPECT_EQ(os.fileChecks.count("note.txt"), 0u);
+    for (const char* changed : {"grown.tcap", "rewritten.tcap", "new.tcap"})
+        EXPECT_GT(os.fileChecks.count(changed), 0u) << changed;
+    EXPECT_THAT(Take(), ElementsAre(::testing::StartsWith("List["), ::testing::StartsWith("List[")));
 }
 
 TEST_F(StorageFixture, UpstreamReceivesTheListingRequestAndItsListingIsRelayed)
