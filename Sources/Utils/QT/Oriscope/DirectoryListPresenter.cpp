@@ -448,9 +448,7 @@ void DirectoryListPresenter::ProcessStorageEvents()
             {
                 if (index++ < first_index)
                     return true;
-                // Kept alive for the delivery: an event may replace or drop the folder's adapter.
-                const std::shared_ptr<StorageManager> sp_storage_manager = directory.GetStorageManager();
-                if (sp_storage_manager && sp_storage_manager->PumpEvents())
+                if (directory.DeliverStorageEvent(deadline))
                     is_delivered = true;
                 if (std::chrono::steady_clock::now() < deadline)
                     return true;

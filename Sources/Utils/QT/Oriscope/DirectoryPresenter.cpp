@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace ZOV
 {
 namespace
@@ -56,6 +58,8 @@ void DirectoryPresenter::InitStorage(int files_format, IStorageTransport* p_tran
         m_sp_storage_manager.reset();
         // The captures were the old stack's files; the new stack reports its own.
         m_file_list.ClearFiles();
+        m_deferred_files.clear();
+        m_deferred_listing_end.reset();
     }
     m_file_list.SetLoading(true);
     m_sp_storage_manager =
@@ -110,10 +114,61 @@ std::string DirectoryPresenter::GetStoragePath(bool is_remote) const
     return m_canonical_path.toStdString();
 }
 
+bool DirectoryPresenter::DeliverStorageEvent(std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_deferred_files.empty() || m_deferred_listing_end)
+    {
+        RunDeferredListing(deadline);
+        return true;
+    }
+    // Kept alive for the delivery: an event may replace or drop the adapter.
+    const std::shared_ptr<StorageManager> sp_storage_manager = m_sp_storage_manager;
+    if (!sp_storage_manager)
+        return false;
+    m_is_delivering = true;
+    m_delivery_deadline = deadline;
+    const bool is_delivered = sp_storage_manager->PumpEvents();
+    m_is_delivering = false;
+    return is_delivered;
+}
+
+void DirectoryPresenter::RunDeferredListing(std::chrono::steady_clock::time_point deadline)
+{
+    // Half the time makes presenters, the other half shows them.
+    const auto now = std::chrono::steady_clock::now();
+    const auto made_by = now + (std::max(deadline, now) - now) / 2;
+    do
+    {
+        CaptureFilesStorage::IFile* file = m_deferred_files.front();
+        m_deferred_files.pop_front();
+        AddNewFile(file);
+    } while (!m_deferred_files.empty() && std::chrono::steady_clock::now() < made_by);
+    if (!m_deferred_files.empty())
+    {
+        m_file_list.CommitPendingFiles(false, false);
+        return;
+    }
+    if (!m_deferred_listing_end)
+        return;
+    const bool changed = *m_deferred_listing_end;
+    m_deferred_listing_end.reset();
+    FinishListing(changed);
+}
+
 void DirectoryPresenter::OnStorageManagerNewFile(CaptureFilesStorage::IFile* file)
 {
     if (!ZOV_CHECK(file))
         return;
+    if (m_is_delivering && (!m_deferred_files.empty() || std::chrono::steady_clock::now() >= m_delivery_deadline))
+    {
+        m_deferred_files.push_back(file);
+        return;
+    }
+    AddNewFile(file);
+}
+
+void DirectoryPresenter::AddNewFile(CaptureFilesStorage::IFile* file)
+{
     const std::shared_ptr<FilePresenter> sp_file =
         MakeFilePresenter(file, GetStoragePath(IsRemote()), &m_file_list);
     m_file_list.AddPendingFile(sp_file);
@@ -125,6 +180,16 @@ void DirectoryPresenter::OnStorageManagerNewFile(CaptureFilesStorage::IFile* fil
 }
 
 void DirectoryPresenter::OnStorageManagerListUpdated(bool changed)
+{
+    if (!m_deferred_files.empty())
+    {
+        m_deferred_listing_end = changed;
+        return;
+    }
+    FinishListing(changed);
+}
+
+void DirectoryPresenter::FinishListing(bool changed)
 {
     m_file_list.CommitPendingFiles(changed);
     m_is_listing = false;

@@ -13,8 +13,11 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 class IStorageTransport;
@@ -44,6 +47,10 @@ public:
     // nothing happens when the stack already has this format and transport.
     void InitStorage(int files_format, IStorageTransport* p_transport);
     void RefreshFilesList();
+    // The directory list's event delivery: the folder's next storage event, within the deadline. The
+    // captures of a listing that do not fit are made and shown by later calls, and the folder's later
+    // events wait behind them, so the files they name stay valid. True when anything was done.
+    bool DeliverStorageEvent(std::chrono::steady_clock::time_point deadline);
     // Opens the capture of that name at once when it is listed, otherwise as soon as the storage reports it.
     void OpenFileByName(const QString& name);
     void SetCurrent(bool is_current);
@@ -77,6 +84,12 @@ signals:
     void fileListChanged(ZOV::FileListPresenter* file_list);
 
 private:
+    void AddNewFile(CaptureFilesStorage::IFile* file);
+    void FinishListing(bool changed);
+    // Makes and shows the listing's captures left from earlier deliveries, and ends the listing once all
+    // are shown.
+    void RunDeferredListing(std::chrono::steady_clock::time_point deadline);
+
     DirectoryListPresenter* const m_p_owner;
     const QString m_canonical_path;
     QString m_remote_name;
@@ -86,5 +99,12 @@ private:
     bool m_is_listing = true;
     FileListPresenter m_file_list;
     std::shared_ptr<StorageManager> m_sp_storage_manager;
+    // A listing whose handling goes on in later deliveries: its captures not made yet, in order, and its
+    // end (whether the listing changed) once it arrived.
+    std::deque<CaptureFilesStorage::IFile*> m_deferred_files;
+    std::optional<bool> m_deferred_listing_end;
+    // While DeliverStorageEvent runs: the new captures that arrive after the deadline are deferred.
+    bool m_is_delivering = false;
+    std::chrono::steady_clock::time_point m_delivery_deadline;
 };
 } // namespace ZOV

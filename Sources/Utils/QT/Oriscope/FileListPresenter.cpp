@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
+
 namespace ZOV
 {
 namespace
@@ -52,7 +54,8 @@ void FileListPresenter::AddPendingFile(const std::shared_ptr<FilePresenter>& sp_
 {
     if (!ZOV_CHECK(sp_file))
         return;
-    connect(sp_file.get(), &FilePresenter::fileStatsChanged, this, &FileListPresenter::OnFileStatsChanged);
+    FilePresenter* p_file = sp_file.get();
+    connect(p_file, &FilePresenter::fileStatsChanged, this, [this, p_file] { OnFileStatsChanged(p_file); });
     m_pending_files.push_back(sp_file);
 }
 
@@ -61,6 +64,10 @@ void FileListPresenter::CommitPendingFiles(bool changed, bool listing_complete)
     SetLoading(false);
     if (!IsActive())
         return;
+    // The captures of this listing that earlier commits showed ask for their metadata like the others made
+    // by it: the reload below stops before them.
+    const int listing_from = m_listing_committed_from >= 0 ? m_listing_committed_from : origCount();
+    m_listing_committed_from = listing_complete ? -1 : listing_from;
     if (m_pending_files.empty())
     {
         // An early commit for an open may have taken the last captures of the listing: the pins still
@@ -82,7 +89,7 @@ void FileListPresenter::CommitPendingFiles(bool changed, bool listing_complete)
         return;
     // The captures just committed asked for their metadata when they were made; asking again would read
     // every new capture twice.
-    for (int i = 0; i < committed_from; ++i)
+    for (int i = 0; i < std::min(listing_from, committed_from); ++i)
     {
         BaseListItem* file_presenter = getOrigItem(i);
         if (!ZOV_CHECK(file_presenter))
@@ -97,6 +104,7 @@ void FileListPresenter::CommitPendingFiles(bool changed, bool listing_complete)
 void FileListPresenter::ClearFiles()
 {
     m_pending_files.clear();
+    m_listing_committed_from = -1;
     SetSelectedOrigIndex(-1);
     Clear();
     m_is_settings_restored = false;
@@ -422,9 +430,8 @@ bool FileListPresenter::SetLoading(bool loading)
     return true;
 }
 
-void FileListPresenter::OnFileStatsChanged()
+void FileListPresenter::OnFileStatsChanged(FilePresenter* file)
 {
-    auto* file = qobject_cast<FilePresenter*>(sender());
     if (!ZOV_CHECK(file))
         return;
     const QString api_name = file->formattedApiName();

@@ -88,13 +88,18 @@ signals:
     void selectedOrigIndexChanged(int orig_index);
 
 private slots:
-    void OnFileStatsChanged();
+    // The file is bound into the connection: QObject::sender walks every connection to this list, one per
+    // capture, which made each metadata arrival cost as much as the folder's size.
+    void OnFileStatsChanged(ZOV::FilePresenter* file);
 
 private:
     bool PassesFilterText(const FilePresenter& file) const;
 
     DirectoryPresenter* const m_p_directory;
     std::vector<std::shared_ptr<FilePresenter>> m_pending_files;
+    // The original count before the first commit of a listing that is still being shown in parts; -1
+    // when no listing is.
+    int m_listing_committed_from = -1;
     bool m_is_settings_restored = false;
     QMetaObject::Connection m_image_wanted_connection;
 };

@@ -140,16 +140,19 @@ void OpenFilePresenter::Run()
 {
     if (m_is_running)
         m_update_thread = std::thread([this] { RunFileLocationUpdateLoop(); });
+    // The period runs from one wake to the next; a pass that overran it starts the next period at once
+    // rather than catching up.
+    auto wake = std::chrono::steady_clock::now();
     while (m_is_running)
     {
-        RunStoragePass();
-        SleepWhileRunning(StoragePassPeriod);
+        RunStoragePass(wake + StoragePassBudget);
+        wake = std::max(wake + StoragePassPeriod, std::chrono::steady_clock::now());
+        SleepUntilWhileRunning(wake);
     }
 }
 
-void OpenFilePresenter::RunStoragePass()
+void OpenFilePresenter::RunStoragePass(std::chrono::steady_clock::time_point pass_end)
 {
-    const auto pass_end = std::chrono::steady_clock::now() + StoragePassBudget;
     while (m_is_running && RunStorageRound() && std::chrono::steady_clock::now() < pass_end)
     {
     }
@@ -175,7 +178,11 @@ bool OpenFilePresenter::RunStorageRound()
 
 void OpenFilePresenter::SleepWhileRunning(std::chrono::milliseconds period)
 {
-    const auto until = std::chrono::steady_clock::now() + period;
+    SleepUntilWhileRunning(std::chrono::steady_clock::now() + period);
+}
+
+void OpenFilePresenter::SleepUntilWhileRunning(std::chrono::steady_clock::time_point until)
+{
     std::unique_lock<std::mutex> wake_lock(m_wake_mutex);
     m_wake.wait_until(wake_lock, until, [this] { return !m_is_running; });
 }

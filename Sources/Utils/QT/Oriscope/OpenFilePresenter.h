@@ -6,8 +6,8 @@
 // pass over every folder) and the file-location update loop (every 330 ms it compares the launcher's
 // configured capture folder with the listed folders and posts what to add, make current and remove).
 //
-// A storage pass pumps the folders' stacks in rounds while they have work left, for up to
-// StoragePassBudget, then the loop sleeps for the period. Each round collects the stacks under the critical
+// The storage loop wakes every StoragePassPeriod; its pass pumps the folders' stacks in rounds while they
+// have work left, for up to StoragePassBudget, then the loop sleeps for the rest of the period. Each round collects the stacks under the critical
 // section and the list's mutex and pumps the local ones outside both, so the GUI thread never waits for
 // their disk work; a stack that the GUI thread lets go meanwhile goes when the round lets go of it. A stack
 // that reaches the host's transport is pumped, and let go of, under the section: the transport is replaced
@@ -63,10 +63,11 @@ public:
     // Lock wait of one configuration read: the update loop reads under the critical section, which the GUI
     // thread also takes, so it must not wait for the file lock as long as other readers do.
     static constexpr uint32_t ConfigLockTimeout = 0;
-    // The storage loop's sleep between passes.
+    // The storage loop wakes once per period, from one wake to the next.
     static constexpr std::chrono::milliseconds StoragePassPeriod{10};
-    // How long one storage pass keeps pumping while work is left.
-    static constexpr std::chrono::milliseconds StoragePassBudget{5};
+    // How long after its wake one storage pass keeps pumping while work is left; the rest of the period
+    // the thread sleeps.
+    static constexpr std::chrono::milliseconds StoragePassBudget{8};
 
     explicit OpenFilePresenter(QObject* parent = nullptr);
     ~OpenFilePresenter() override;
@@ -115,10 +116,11 @@ private:
     bool IsLocationsRestoreAllowed();
     // The engine's one thumbnail provider: the one another presenter registered there already, or ours.
     IconImageProvider* RegisterImageProvider(QQmlEngine* p_engine);
-    // Sleeps for the period, or less when the presenter stops meanwhile.
+    // Sleeps for the period, or until then, or less when the presenter stops meanwhile.
     void SleepWhileRunning(std::chrono::milliseconds period);
-    // One pass of the storage loop: rounds over the folders' stacks while work is left, within the budget.
-    void RunStoragePass();
+    void SleepUntilWhileRunning(std::chrono::steady_clock::time_point until);
+    // One pass of the storage loop: rounds over the folders' stacks while work is left, until pass_end.
+    void RunStoragePass(std::chrono::steady_clock::time_point pass_end);
     // One step of every folder's stack; true while work is left.
     bool RunStorageRound();
 

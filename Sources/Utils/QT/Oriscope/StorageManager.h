@@ -40,6 +40,11 @@ public:
     int GetFilesFormat() const { return m_files_format; }
     IStorageTransport* GetTransport() const { return m_p_transport; }
     bool HasStorageManager() const { return m_sp_storage_manager != nullptr; }
+    // The storage-side manager, for requests that start without a listed file (an import).
+    const std::shared_ptr<CaptureFilesStorage::IStorageManager>& GetManager() const
+    {
+        return m_sp_storage_manager;
+    }
     const std::string& GetFolderPath() const { return m_folder_path; }
     // For a storage pass outside the directory list's mutex: the pass keeps the layers alive while it
     // pumps them.
