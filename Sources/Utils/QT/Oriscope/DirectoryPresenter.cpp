@@ -126,7 +126,6 @@ bool DirectoryPresenter::DeliverStorageEvent(std::chrono::steady_clock::time_poi
     if (!sp_storage_manager)
         return false;
     m_is_delivering = true;
-    m_delivery_deadline = deadline;
     const bool is_delivered = sp_storage_manager->PumpEvents();
     m_is_delivering = false;
     return is_delivered;
@@ -134,22 +133,24 @@ bool DirectoryPresenter::DeliverStorageEvent(std::chrono::steady_clock::time_poi
 
 void DirectoryPresenter::RunDeferredListing(std::chrono::steady_clock::time_point deadline)
 {
-    // Half the time makes presenters, the other half shows them.
+    // Showing a capture costs a few times what making its presenter does: a quarter of the time makes
+    // them, the rest shows them.
     const auto now = std::chrono::steady_clock::now();
-    const auto made_by = now + (std::max(deadline, now) - now) / 2;
-    do
+    const auto made_by = now + (std::max(deadline, now) - now) / 4;
+    while (!m_deferred_files.empty())
     {
         CaptureFilesStorage::IFile* file = m_deferred_files.front();
         m_deferred_files.pop_front();
         AddNewFile(file);
-    } while (!m_deferred_files.empty() && std::chrono::steady_clock::now() < made_by);
-    if (!m_deferred_files.empty())
+        if (std::chrono::steady_clock::now() >= made_by)
+            break;
+    }
+    // The end of the listing (its refresh of every folder) gets a delivery of its own once time ran short.
+    if (!m_deferred_files.empty() || !m_deferred_listing_end || std::chrono::steady_clock::now() >= made_by)
     {
         m_file_list.CommitPendingFiles(false, false);
         return;
     }
-    if (!m_deferred_listing_end)
-        return;
     const bool changed = *m_deferred_listing_end;
     m_deferred_listing_end.reset();
     FinishListing(changed);
@@ -159,7 +160,8 @@ void DirectoryPresenter::OnStorageManagerNewFile(CaptureFilesStorage::IFile* fil
 {
     if (!ZOV_CHECK(file))
         return;
-    if (m_is_delivering && (!m_deferred_files.empty() || std::chrono::steady_clock::now() >= m_delivery_deadline))
+    // Within a delivery the storage manager is merging a whole listing: the captures are made afterwards.
+    if (m_is_delivering)
     {
         m_deferred_files.push_back(file);
         return;

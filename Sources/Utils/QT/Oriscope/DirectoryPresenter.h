@@ -103,8 +103,7 @@ private:
     // end (whether the listing changed) once it arrived.
     std::deque<CaptureFilesStorage::IFile*> m_deferred_files;
     std::optional<bool> m_deferred_listing_end;
-    // While DeliverStorageEvent runs: the new captures that arrive after the deadline are deferred.
+    // While DeliverStorageEvent runs, new captures are deferred.
     bool m_is_delivering = false;
-    std::chrono::steady_clock::time_point m_delivery_deadline;
 };
 } // namespace ZOV
