@@ -105,6 +105,42 @@ void ListThousandFrames(benchmark::State& state)
 }
 BENCHMARK(ListThousandFrames)->Unit(benchmark::kMillisecond);
 
+// The storage thread's side of re-listing an unchanged folder of 10,000 Direct3D frames (the dialog's idle
+// cost), against its first listing, which reads every capture. Counter: first_ms.
+void RelistTenThousandUnchangedFrames(benchmark::State& state)
+{
+    ScratchFolder folder("relist");
+    const ZovTest::Bytes frame = ZovTest::DxFrameBytes(ZovTest::SampleDx11Frame());
+    for (int i = 0; i < 10000; ++i)
+        ZovTest::WriteBytes(folder.Path(), fmt::format("frame{:05}.zov_frame", i), frame);
+    const std::unique_ptr<IStorageServer> storage = CreateStorage(folder.Path().c_str(), nullptr, true);
+    const std::unique_ptr<IStorageServer> async = CreateAsyncStorage(storage);
+    const std::shared_ptr<IStorageManager> manager = CreateStorageManager(0xFFFF, async);
+    const auto first_start = std::chrono::steady_clock::now();
+    manager->RefreshFiles();
+    storage->DoWork(0.0);
+    const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - first_start;
+    while (async->DoWork(0.0))
+    {
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        manager->RefreshFiles();
+        state.ResumeTiming();
+        storage->DoWork(0.0);
+        state.PauseTiming();
+        while (async->DoWork(0.0))
+        {
+        }
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = benchmark::Counter(first.count());
+    if (manager->GetFiles().size() != 10000)
+        state.SkipWithError("the listing lost files");
+}
+BENCHMARK(RelistTenThousandUnchangedFrames)->Unit(benchmark::kMillisecond);
+
 std::vector<StorageFile> Listing(size_t count, int64_t time)
 {
     std::vector<StorageFile> files;

@@ -8,7 +8,8 @@
 // gui_gap_ms (the largest gap between the ticks of a 5 ms timer on the GUI thread while the dialog loads)
 // and events_call_ms (the longest single ProcessStorageEvents call).
 // BM_IdleStorageThreadCpu: the storage thread's share of one core while the loaded dialog idles (its
-// re-listing included), as idle_cpu_percent.
+// re-listing included), as idle_cpu_percent, and beside it bare_wake_percent, the share of a thread that
+// does nothing but wake once per storage period (what the period alone costs on this machine).
 // BM_ImportAgainstCp, interleaved in each iteration: cp of a 1 GB capture, then its import into a listed
 // folder through the dialog's storage loop. Counters: cp_mb_per_s, import_mb_per_s, import_to_cp.
 
@@ -22,6 +23,7 @@
 #include "Utils/QT/Oriscope/IFileOpener.h"
 #include "Utils/QT/Oriscope/OpenFilePresenter.h"
 #include "Utils/QT/Oriscope/StorageManager.h"
+#include "Utils/Threads/ThreadName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,11 +39,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -260,14 +265,15 @@ void BM_DialogAgainstStack(benchmark::State& state)
 }
 BENCHMARK(BM_DialogAgainstStack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The scheduler's account of the storage thread's time on a core, in nanoseconds; -1 when not found.
-qint64 StorageThreadCpuNs()
+// The scheduler's account of a thread's time on a core, by the thread's name (its first 15 bytes), in
+// nanoseconds; -1 when not found.
+qint64 ThreadCpuNs(const QByteArray& name)
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
     {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("HandleStorageTh"))
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.left(15))
             continue;
         QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
         if (!schedstat.open(QIODevice::ReadOnly))
@@ -277,25 +283,49 @@ qint64 StorageThreadCpuNs()
     return -1;
 }
 
+constexpr const char* StorageThreadName = "HandleStorageThread";
+constexpr const char* WakerName = "BenchWaker";
+
 void BM_IdleStorageThreadCpu(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const QString folder = FramesFolder(n);
     constexpr int IdleMs = 12000;
     double percent = 0;
+    double wake_percent = 0;
     for (auto _ : state)
     {
         Dialog dialog(folder);
         if (!dialog.RunUntil([&] { return EveryMetadataShown(dialog.List(), n); }, 120000))
             state.SkipWithError("the dialog did not show every metadata in time");
-        const qint64 before = StorageThreadCpuNs();
+        // Beside it, a thread that only wakes once every storage period: what the wake-ups alone cost here.
+        std::atomic<bool> is_idling{true};
+        std::thread waker(
+            [&is_idling]
+            {
+                SetThreadName(WakerName);
+                auto wake = std::chrono::steady_clock::now();
+                while (is_idling)
+                {
+                    wake += ZOV::OpenFilePresenter::StoragePassPeriod;
+                    std::this_thread::sleep_until(wake);
+                }
+            });
+        const qint64 before = ThreadCpuNs(StorageThreadName);
         QElapsedTimer idle;
         idle.start();
+        const qint64 waker_before = ThreadCpuNs(WakerName);
         dialog.RunUntil([] { return false; }, IdleMs);
-        const qint64 used = StorageThreadCpuNs() - before;
-        percent = std::max(percent, 100.0 * static_cast<double>(used) / static_cast<double>(idle.nsecsElapsed()));
+        const qint64 used = ThreadCpuNs(StorageThreadName) - before;
+        const qint64 waker_used = ThreadCpuNs(WakerName) - waker_before;
+        const auto idle_ns = static_cast<double>(idle.nsecsElapsed());
+        is_idling = false;
+        waker.join();
+        percent = std::max(percent, 100.0 * static_cast<double>(used) / idle_ns);
+        wake_percent = std::max(wake_percent, 100.0 * static_cast<double>(waker_used) / idle_ns);
     }
     state.counters["idle_cpu_percent"] = benchmark::Counter(percent);
+    state.counters["bare_wake_percent"] = benchmark::Counter(wake_percent);
 }
 BENCHMARK(BM_IdleStorageThreadCpu)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
