@@ -137,16 +137,19 @@ void DirectoryPresenter::RunDeferredListing(std::chrono::steady_clock::time_poin
     // them, the rest shows them.
     const auto now = std::chrono::steady_clock::now();
     const auto made_by = now + (std::max(deadline, now) - now) / 4;
+    bool is_any_made = false;
     while (!m_deferred_files.empty())
     {
         CaptureFilesStorage::IFile* file = m_deferred_files.front();
         m_deferred_files.pop_front();
         AddNewFile(file);
+        is_any_made = true;
         if (std::chrono::steady_clock::now() >= made_by)
             break;
     }
     // The end of the listing (its refresh of every folder) gets a delivery of its own once time ran short.
-    if (!m_deferred_files.empty() || !m_deferred_listing_end || std::chrono::steady_clock::now() >= made_by)
+    if (!m_deferred_files.empty() || !m_deferred_listing_end ||
+        (is_any_made && std::chrono::steady_clock::now() >= made_by))
     {
         m_file_list.CommitPendingFiles(false, false);
         return;

@@ -9,6 +9,7 @@
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
+#include "Utils/QT/Oriscope/StorageManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -286,5 +287,49 @@ TEST_F(OpenFilePresenterTest, ShutsDownCleanlyWhileStorageWorkRuns)
         m_presenter.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The end events of an import, as its requester sees them.
+class ImportEnds : public gear_box::Target<CaptureFilesStorage::IProgressListener>,
+                   public CaptureFilesStorage::IProgressListener
+{
+public:
+    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
+    void OnCaptureFileProgressCanceled() override { ++cancelled; }
+    void OnCaptureFileProgressError(uint32_t) override { ++errors; }
+    void OnCaptureFileProgressCompleted() override { ++completed; }
+
+    int cancelled = 0;
+    int errors = 0;
+    int completed = 0;
+};
+
+// The storage loop copies many chunks a pass now; a cancel that arrives in the middle still ends the import
+// with exactly one cancellation and removes what was copied.
+TEST_F(OpenFilePresenterTest, ACancelDuringAFastImportRemovesThePartialCaptureAndReportsOnce)
+{
+    StartListed(&m_engine);
+    DxFrame large = SampleDx11Frame();
+    large.chunks.push_back(DxChunk{0x0100, 0, Bytes(96 << 20, 0x5A)});
+    const std::string capture = WriteDxFrame(Folder("source", {}), "large.zov_frame", large);
+    const QString partial = QString::fromStdString(m_caps + "/large.zov_frame");
+    const std::shared_ptr<ZOV::DirectoryPresenter> sp_caps = List().GetCurrentDirectory();
+    ASSERT_TRUE(sp_caps);
+
+    ImportEnds ends;
+    CaptureFilesStorage::IProgress* p_import =
+        sp_caps->GetStorageManager()->GetManager()->ImportCapture(capture.c_str());
+    ASSERT_NE(p_import, nullptr);
+    p_import->Connect(&ends);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(partial) || ends.completed > 0; }));
+    ASSERT_EQ(ends.completed, 0) << "the import ended before it could be cancelled";
+    p_import->Cancel();
+
+    ASSERT_TRUE(WaitFor([&] { return ends.cancelled + ends.errors + ends.completed > 0; }));
+    Spin(100);
+    EXPECT_EQ(ends.cancelled, 1);
+    EXPECT_EQ(ends.errors, 0);
+    EXPECT_EQ(ends.completed, 0);
+    EXPECT_FALSE(QFile::exists(partial));
 }
 } // namespace

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <chrono>
+
 using namespace ZovTest;
 
 namespace
@@ -121,6 +123,80 @@ TEST_F(DirectoryTest, OpensTheLastNameAskedForAsSoonAsTheStorageReportsIt)
     EXPECT_EQ(m_opener->Opens()[0].path, QString::fromStdString(m_folder + "/last.zov_frame"));
     EXPECT_TRUE(sp_directory->GetPendingOpenName().isEmpty());
     EXPECT_EQ(sp_directory->GetFileList().origCount(), 3);
+}
+
+// A delivery whose time is up shows a listing over several calls: one capture a call here, the listing's
+// end in a call of its own, and the folder's later events (the metadata the new captures asked for) only
+// after it; a name asked for opens as soon as its capture is made.
+TEST_F(DirectoryTest, AListingThatDoesNotFitIsShownOverSeveralDeliveriesInOrder)
+{
+    m_folder = Folder("caps", {"a.zov_frame", "b.zov_frame", "c.zov_frame"});
+    StartLocal();
+    std::shared_ptr<ZOV::DirectoryPresenter> sp_directory =
+        m_list->AddDirectory(QString::fromStdString(m_folder), false);
+    sp_directory->OpenFileByName("c.zov_frame");
+    const ZOV::FileListPresenter& files = sp_directory->GetFileList();
+    const auto spent = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    const auto storage_pass = [this]
+    {
+        while (m_list->PumpStorage())
+        {
+        }
+    };
+    const auto metadata_shown = [&files]
+    {
+        int shown = 0;
+        for (int i = 0; i < files.origCount(); ++i)
+            shown += files.GetOrigFile(i)->isInitialized() ? 1 : 0;
+        return shown;
+    };
+
+    storage_pass();
+    EXPECT_TRUE(sp_directory->DeliverStorageEvent(spent));
+    EXPECT_EQ(files.origCount(), 0);
+    for (int made = 1; made <= 3; ++made)
+    {
+        EXPECT_TRUE(sp_directory->DeliverStorageEvent(spent));
+        storage_pass();
+        EXPECT_EQ(files.origCount(), made);
+        EXPECT_TRUE(sp_directory->IsListing());
+        EXPECT_EQ(metadata_shown(), 0);
+    }
+    ASSERT_EQ(m_opener->Opens().size(), 1u);
+    EXPECT_EQ(m_opener->Opens()[0].path, QString::fromStdString(m_folder + "/c.zov_frame"));
+    EXPECT_EQ(m_list->GetListingStamp(), 0u);
+
+    EXPECT_TRUE(sp_directory->DeliverStorageEvent(spent));
+    EXPECT_FALSE(sp_directory->IsListing());
+    EXPECT_NE(m_list->GetListingStamp(), 0u);
+    EXPECT_EQ(metadata_shown(), 0);
+    while (sp_directory->DeliverStorageEvent(spent))
+    {
+    }
+    EXPECT_EQ(metadata_shown(), 3);
+    EXPECT_EQ(files.origCount(), 3);
+}
+
+// A stack replaced while its listing is still being shown takes the files it named with it: the new stack's
+// listing is shown in their place, and nothing reaches the old files (ASan watches).
+TEST_F(DirectoryTest, ReplacingTheStackDropsTheCapturesOfADeferredListing)
+{
+    m_folder = Folder("caps", {"a.zov_frame", "b.zov_frame"});
+    StartLocal();
+    std::shared_ptr<ZOV::DirectoryPresenter> sp_directory =
+        m_list->AddDirectory(QString::fromStdString(m_folder), false);
+    while (m_list->PumpStorage())
+    {
+    }
+    const auto spent = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    EXPECT_TRUE(sp_directory->DeliverStorageEvent(spent));
+    EXPECT_TRUE(sp_directory->DeliverStorageEvent(spent));
+    EXPECT_EQ(sp_directory->GetFileList().origCount(), 1);
+
+    sp_directory->InitStorage(1, nullptr);
+    Pump();
+    EXPECT_FALSE(sp_directory->IsListing());
+    EXPECT_EQ(sp_directory->GetFileList().origCount(), 2);
 }
 
 TEST_F(DirectoryTest, NewFileWithoutFileAndRefreshWithoutStorageOnlyLog)

@@ -8,9 +8,14 @@
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 
+#include "Utils/CaptureFileManager/src/StorageTransport.h"
+
+#include <QFile>
+
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 using namespace ZovTest;
@@ -198,5 +203,110 @@ TEST_F(ListsThreadTest, EventDeliveryDoesNotWaitForAStoragePass)
     EXPECT_EQ(m_list->origFilesCount(), 2);
     EXPECT_FALSE(Dir(folder).IsListing());
     EXPECT_NE(m_list->GetListingStamp(), 0u);
+}
+} // namespace
+
+namespace
+{
+// A transport without connection (the folder's stack stays local) whose first pump holds the storage pass
+// until the test lets it go, or 10 s have passed.
+class HeldTransport : public IStorageTransport
+{
+public:
+    IStorageConnection* GetConnection() override { return nullptr; }
+    bool Pump() override
+    {
+        if (!m_hold.exchange(false))
+            return false;
+        m_entered.set_value();
+        timed_out = m_released.wait_for(10s) != std::future_status::ready;
+        return false;
+    }
+    const std::string& GetName() const override { return m_name; }
+
+    void WaitUntilHeld() { m_entered.get_future().wait(); }
+    void Release() { m_release.set_value(); }
+
+    std::atomic<bool> timed_out{false};
+
+private:
+    const std::string m_name = "Held";
+    std::atomic<bool> m_hold{true};
+    std::promise<void> m_entered;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+};
+
+// The pass pumps the stacks it collected outside the list's mutex: while one is held up in its work, the
+// GUI thread's walks, counts, lookups and event deliveries go on.
+TEST_F(ListsThreadTest, TheGuiThreadDoesNotWaitForAStoragePassAtWork)
+{
+    MakeList();
+    HeldTransport transport;
+    m_list->InitStorage(kAllKinds, &transport, false);
+    m_list->SetActive(true);
+    std::thread storage_thread([this] { m_list->PumpStorage(); });
+    transport.WaitUntilHeld();
+
+    int walked = 0;
+    m_list->ForEachDirectory(
+        [&walked](ZOV::DirectoryPresenter&)
+        {
+            ++walked;
+            return true;
+        });
+    m_list->filesCount();
+    EXPECT_TRUE(m_list->FindDirectory(ZOV::DirectoryListPresenter::RemoteDirectoryName));
+    m_list->ProcessStorageEvents();
+    transport.Release();
+    storage_thread.join();
+    EXPECT_FALSE(transport.timed_out);
+    EXPECT_EQ(walked, 1);
+    // The stacks hold the transport without owning it.
+    m_list.reset();
+}
+
+// A folder removed while a pass pumps its stack is torn down by the pass once its pump returns, never under
+// it; the stack's unfinished copy removes its partial capture then (TSan and ASan watch the hand-over).
+TEST_F(ListsThreadTest, AFolderRemovedDuringAPassGoesOnceThePassLetsGo)
+{
+    const std::string folder = Folder("caps", {});
+    const std::string source = Folder("source", {});
+    ZovTest::DxFrame large = ZovTest::SampleDx11Frame();
+    large.chunks.push_back(ZovTest::DxChunk{0x0100, 0, ZovTest::Bytes(8 << 20, 0x5A)});
+    const std::string capture = ZovTest::WriteDxFrame(source, "large.zov_frame", large);
+    StartLocal();
+    std::shared_ptr<ZOV::DirectoryPresenter> sp_directory =
+        m_list->AddDirectory(QString::fromStdString(folder), false);
+    Pump();
+    sp_directory->GetStorageManager()->GetManager()->ImportCapture(capture.c_str());
+    sp_directory.reset();
+
+    // A pass a millisecond: the import's 2,048 chunks take seconds.
+    std::atomic<bool> running{true};
+    std::atomic<int> passes{0};
+    std::thread storage_thread(
+        [&]
+        {
+            while (running)
+            {
+                m_list->PumpStorage();
+                ++passes;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    const std::string partial = folder + "/large.zov_frame";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!QFile::exists(QString::fromStdString(partial)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100us);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(partial)));
+
+    EXPECT_TRUE(m_list->RemoveDirectory(QString::fromStdString(folder)));
+    const int passes_at_removal = passes;
+    while (passes < passes_at_removal + 2)
+        std::this_thread::sleep_for(100us);
+    running = false;
+    storage_thread.join();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(partial)));
 }
 } // namespace
