@@ -354,11 +354,16 @@ class ProgressEnd : public gear_box::Target<CaptureFilesStorage::IProgressListen
 public:
     CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgressCanceled() override { ended = true; }
-    void OnCaptureFileProgressError(uint32_t) override { ended = true; }
+    void OnCaptureFileProgressError(uint32_t code) override
+    {
+        ended = true;
+        error = code;
+    }
     void OnCaptureFileProgressCompleted() override { ended = completed = true; }
 
     bool ended = false;
     bool completed = false;
+    uint32_t error = 0;
 };
 
 void BM_ImportAgainstCp(benchmark::State& state)
@@ -389,13 +394,10 @@ void BM_ImportAgainstCp(benchmark::State& state)
         QFile::remove(import_folder + QStringLiteral("/large.zov_frame"));
         Dialog dialog(import_folder);
         dialog.RunUntil([&] { return !dialog.List().IsLoading(); }, 10000);
-        std::shared_ptr<CaptureFilesStorage::IStorageManager> sp_manager;
-        dialog.List().ForEachOrigDirectory(
-            [&](ZOV::DirectoryPresenter& directory)
-            {
-                sp_manager = directory.GetStorageManager()->GetManager();
-                return false;
-            });
+        // By its path: the launcher's default capture folder is listed too.
+        const std::shared_ptr<ZOV::DirectoryPresenter> sp_directory = dialog.List().FindDirectory(import_folder);
+        const std::shared_ptr<CaptureFilesStorage::IStorageManager> sp_manager =
+            sp_directory->GetStorageManager()->GetManager();
         ProgressEnd end;
         QElapsedTimer import_timer;
         import_timer.start();
@@ -403,7 +405,7 @@ void BM_ImportAgainstCp(benchmark::State& state)
         dialog.RunUntil([&] { return end.ended; }, 600000);
         import_s += static_cast<double>(import_timer.nsecsElapsed()) / 1e9;
         if (!end.completed)
-            state.SkipWithError("the import did not complete");
+            state.SkipWithError(("the import did not complete, error " + std::to_string(end.error)).c_str());
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["cp_mb_per_s"] = benchmark::Counter(megabytes * iterations / cp_s);
