@@ -179,7 +179,8 @@ void Storage::ListEntry(const std::string& name, std::vector<StorageFile>& files
     const size_t first = files.size();
     // One look at the entry and one open of it serve every parser.
     const CaptureFilesStorage::CaptureProbe probe(*m_p_os, path);
-    for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr; parser = parser->Next())
+    for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
+         parser = parser->Next())
         parser->Collect(files, probe.Path(), probe);
     if (!isStampedFile)
     {

@@ -7,11 +7,11 @@
 // configured capture folder with the listed folders and posts what to add, make current and remove).
 //
 // The storage loop wakes every StoragePassPeriod; its pass pumps the folders' stacks in rounds while they
-// have work left, for up to StoragePassBudget, then the loop sleeps for the rest of the period. Each round collects the stacks under the critical
-// section and the list's mutex and pumps the local ones outside both, so the GUI thread never waits for
-// their disk work; a stack that the GUI thread lets go meanwhile goes when the round lets go of it. A stack
-// that reaches the host's transport is pumped, and let go of, under the section: the transport is replaced
-// and released only under it.
+// have work left, for up to StoragePassBudget, then the loop sleeps for the rest of the period. Each round
+// collects the stacks under the critical section and the list's mutex and pumps the local ones outside both,
+// so the GUI thread never waits for their disk work; a stack that the GUI thread lets go meanwhile goes when
+// the round lets go of it. A stack that reaches the host's transport is pumped, and let go of, under the
+// section: the transport is replaced and released only under it.
 //
 // Lock order: the presenter's critical section before the directory list's mutex. The worker loops take
 // the section for each pass; the GUI thread takes it in Initialize, OnFileStorageChanged,

@@ -34,7 +34,10 @@ public:
     // Presenter thread: delivers at most one queued event to the client of the queues.
     bool PumpEvents();
     // The queues' upper half, to which the storage manager attaches.
-    const std::unique_ptr<CaptureFilesStorage::IStorageServer>& GetQueues() const { return m_up_async_storage; }
+    const std::unique_ptr<CaptureFilesStorage::IStorageServer>& GetQueues() const
+    {
+        return m_up_async_storage;
+    }
 
 private:
     IStorageTransport* const m_p_transport;

@@ -193,8 +193,8 @@ public:
                              QElapsedTimer call;
                              call.start();
                              m_presenter->ProcessStorageEvents();
-                             longest_events_call_ms =
-                                 std::max(longest_events_call_ms, static_cast<double>(call.nsecsElapsed()) / 1e6);
+                             longest_events_call_ms = std::max(
+                                 longest_events_call_ms, static_cast<double>(call.nsecsElapsed()) / 1e6);
                              if (done())
                              {
                                  is_done = true;
@@ -208,8 +208,8 @@ public:
         QObject::connect(&ticks, &QTimer::timeout,
                          [&]
                          {
-                             longest_tick_gap_ms = std::max(longest_tick_gap_ms,
-                                                            static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
+                             longest_tick_gap_ms = std::max(
+                                 longest_tick_gap_ms, static_cast<double>(since_tick.nsecsElapsed()) / 1e6);
                              since_tick.restart();
                          });
         QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
@@ -395,7 +395,8 @@ void BM_ImportAgainstCp(benchmark::State& state)
         Dialog dialog(import_folder);
         dialog.RunUntil([&] { return !dialog.List().IsLoading(); }, 10000);
         // By its path: the launcher's default capture folder is listed too.
-        const std::shared_ptr<ZOV::DirectoryPresenter> sp_directory = dialog.List().FindDirectory(import_folder);
+        const std::shared_ptr<ZOV::DirectoryPresenter> sp_directory =
+            dialog.List().FindDirectory(import_folder);
         const std::shared_ptr<CaptureFilesStorage::IStorageManager> sp_manager =
             sp_directory->GetStorageManager()->GetManager();
         ProgressEnd end;
