@@ -128,6 +128,12 @@ bool DirectoryPresenter::DeliverStorageEvent(std::chrono::steady_clock::time_poi
     m_is_delivering = true;
     const bool is_delivered = sp_storage_manager->PumpEvents();
     m_is_delivering = false;
+    // A stack replaced during its own event: what it deferred afterwards names its files, which go with it.
+    if (m_sp_storage_manager != sp_storage_manager)
+    {
+        m_deferred_files.clear();
+        m_deferred_listing_end.reset();
+    }
     return is_delivered;
 }
 

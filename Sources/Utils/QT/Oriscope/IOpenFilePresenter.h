@@ -37,8 +37,9 @@ public:
     virtual void SetTransport(const TransportPtr& transport) = 0;
     virtual void SetActive(bool active) = 0;
     virtual void UpdateCanOpenFile() = 0;
-    // Delivers the storage events queued for every folder. Call it periodically: while a storage pass
-    // holds the folders it returns at once, and the next call delivers what was queued, in order.
+    // Delivers the storage events queued for every folder. Call it periodically: a call delivers for a few
+    // milliseconds at most (and returns at once while another thread holds the folders); the next call
+    // delivers what is left, in order.
     virtual void ProcessStorageEvents() = 0;
     // Adds the capture's folder and opens the capture once it is listed.
     virtual void RequestFileOpen(const QString& path) = 0;
