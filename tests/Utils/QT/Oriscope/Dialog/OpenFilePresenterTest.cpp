@@ -312,7 +312,14 @@ TEST_F(OpenFilePresenterTest, ACancelDuringAFastImportRemovesThePartialCaptureAn
     DxFrame large = SampleDx11Frame();
     large.chunks.push_back(DxChunk{0x0100, 0, Bytes(96 << 20, 0x5A)});
     const std::string capture = WriteDxFrame(Folder("source", {}), "large.zov_frame", large);
-    const QString partial = QString::fromStdString(m_caps + "/large.zov_frame");
+    // The copy is written under a temporary name beside the capture until it is complete.
+    const QDir caps(QString::fromStdString(m_caps));
+    const QStringList before =
+        caps.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    const auto copying = [&caps, &before]
+    {
+        return caps.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System) != before;
+    };
     const std::shared_ptr<ZOV::DirectoryPresenter> sp_caps = List().GetCurrentDirectory();
     ASSERT_TRUE(sp_caps);
 
@@ -321,7 +328,7 @@ TEST_F(OpenFilePresenterTest, ACancelDuringAFastImportRemovesThePartialCaptureAn
         sp_caps->GetStorageManager()->GetManager()->ImportCapture(capture.c_str());
     ASSERT_NE(p_import, nullptr);
     p_import->Connect(&ends);
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(partial) || ends.completed > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return copying() || ends.completed > 0; }));
     ASSERT_EQ(ends.completed, 0) << "the import ended before it could be cancelled";
     p_import->Cancel();
 
@@ -330,6 +337,6 @@ TEST_F(OpenFilePresenterTest, ACancelDuringAFastImportRemovesThePartialCaptureAn
     EXPECT_EQ(ends.cancelled, 1);
     EXPECT_EQ(ends.errors, 0);
     EXPECT_EQ(ends.completed, 0);
-    EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_FALSE(copying());
 }
 } // namespace

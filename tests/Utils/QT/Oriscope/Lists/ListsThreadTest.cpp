@@ -10,7 +10,7 @@
 
 #include "Utils/CaptureFileManager/src/StorageTransport.h"
 
-#include <QFile>
+#include <QDir>
 
 #include <atomic>
 #include <chrono>
@@ -295,11 +295,17 @@ TEST_F(ListsThreadTest, AFolderRemovedDuringAPassGoesOnceThePassLetsGo)
                 std::this_thread::sleep_for(1ms);
             }
         });
-    const std::string partial = folder + "/large.zov_frame";
+    // The copy is written under a temporary name beside the capture until it is complete.
+    const QDir target(QString::fromStdString(folder));
+    const auto entries = [&target]
+    {
+        return target.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    };
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!QFile::exists(QString::fromStdString(partial)) && std::chrono::steady_clock::now() < deadline)
+    while (entries().isEmpty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100us);
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(partial)));
+    ASSERT_FALSE(entries().isEmpty());
+    ASSERT_FALSE(entries().contains(QStringLiteral("large.zov_frame")));
 
     EXPECT_TRUE(m_list->RemoveDirectory(QString::fromStdString(folder)));
     const int passes_at_removal = passes;
@@ -307,6 +313,6 @@ TEST_F(ListsThreadTest, AFolderRemovedDuringAPassGoesOnceThePassLetsGo)
         std::this_thread::sleep_for(100us);
     running = false;
     storage_thread.join();
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(partial)));
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
 }
 } // namespace
