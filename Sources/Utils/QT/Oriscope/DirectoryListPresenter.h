@@ -108,7 +108,7 @@ public:
     void ProcessStorageEvents();
     // How long one ProcessStorageEvents call may deliver before it leaves the rest to the next; at least
     // one event per call is delivered.
-    static constexpr std::chrono::milliseconds EventDeliveryBudget{8};
+    static constexpr std::chrono::milliseconds EventDeliveryBudget{6};
     void RefreshFilesList();
     void OnDirectoryListUpdated(bool changed);
     void SetCurrentDirectory(const std::shared_ptr<DirectoryPresenter>& sp_directory);
