@@ -40,26 +40,13 @@ public:
         // Unix seconds of the last write, as CreationTime and LastWriteTime give them.
         int64_t creationTime = 0;
         int64_t lastWriteTime = 0;
-    };
-
-    // What a listing compares to tell whether a regular file may have changed since it was last read.
-    struct EntryStamp
-    {
-        bool isFile = false;
-        uint64_t size = 0;
+        // What a listing compares to tell a file unchanged since it was last read (0 where the layer cannot
+        // tell): the last write to the nanosecond, the last change (content, a rename onto the name,
+        // attributes), and which file the name leads to.
         int64_t lastWriteNs = 0;
-        // Changes with the content, a rename onto the name and attribute changes.
         int64_t changeNs = 0;
-        // Which file the name leads to.
         uint64_t deviceId = 0;
         uint64_t fileId = 0;
-
-        bool operator==(const EntryStamp& other) const
-        {
-            return isFile == other.isFile && size == other.size && lastWriteNs == other.lastWriteNs &&
-                   changeNs == other.changeNs && deviceId == other.deviceId && fileId == other.fileId;
-        }
-        bool operator!=(const EntryStamp& other) const { return !(*this == other); }
     };
 
     virtual std::string JoinPath(const char* dir, const char* name) const = 0;
@@ -98,18 +85,6 @@ public:
     // opened. The open itself never blocks, so an entry that turned into a FIFO since cannot hang.
     virtual std::unique_ptr<IFileReader> OpenForReading(const char* path) const = 0;
 
-    // The entry's stamp, following links; false when it cannot be read. A layer without a finer source
-    // builds it from the queries above, to the second.
-    virtual bool ReadEntryStamp(const char* path, EntryStamp& stamp) const
-    {
-        stamp = EntryStamp{};
-        stamp.isFile = IsFile(path);
-        if (!stamp.isFile)
-            return IsDirectory(path);
-        stamp.size = FileSize(path);
-        stamp.lastWriteNs = LastWriteTime(path) * 1000000000;
-        return true;
-    }
     virtual ~IOSLayer() = default;
 
     // Writing the files of an incoming capture. A handle is the caller's until CloseFile or ReleaseFile.

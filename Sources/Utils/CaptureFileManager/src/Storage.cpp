@@ -162,36 +162,47 @@ void Storage::ListFiles()
     m_event_source.Broadcast(&IStorageListener::OnFileList, files);
 }
 
+namespace
+{
+// A regular file whose every compared field is as the last listing saw it.
+bool IsUnchangedFile(const gear_box::IOSLayer::EntryInfo& now, const gear_box::IOSLayer::EntryInfo& then)
+{
+    return now.type == gear_box::IOSLayer::EntryInfo::File && then.type == now.type &&
+           now.size == then.size && now.lastWriteNs == then.lastWriteNs && now.changeNs == then.changeNs &&
+           now.deviceId == then.deviceId && now.fileId == then.fileId;
+}
+} // namespace
+
 void Storage::ListEntry(const std::string& name, std::vector<StorageFile>& files)
 {
     const std::string path = InFolder(name);
-    // Read before the parsers look: a change made while they read shows in the next listing's stamp.
-    gear_box::IOSLayer::EntryStamp stamp;
-    // Only a regular file is described by its stamp alone; a folder's captures change inside it.
-    const bool isStampedFile = m_p_os->ReadEntryStamp(path.c_str(), stamp) && stamp.isFile;
+    // Looked at before the parsers read: a change made while they read shows in the next listing's look.
+    const gear_box::IOSLayer::EntryInfo entry = m_p_os->GetEntry(path.c_str());
     const auto listed = m_listed.find(name);
-    if (isStampedFile && listed != m_listed.end() && listed->second.stamp == stamp)
+    if (listed != m_listed.end() && IsUnchangedFile(entry, listed->second.entry))
     {
         listed->second.listing = m_listing;
         files.insert(files.end(), listed->second.files.begin(), listed->second.files.end());
         return;
     }
     const size_t first = files.size();
-    // One look at the entry and one open of it serve every parser.
-    const CaptureFilesStorage::CaptureProbe probe(*m_p_os, path);
+    // The same look and one open of the entry serve every parser.
+    const CaptureFilesStorage::CaptureProbe probe(*m_p_os, path, entry);
     for (const FileStatParser* parser = FileStatParserList::First(); parser != nullptr;
          parser = parser->Next())
         parser->Collect(files, probe.Path(), probe);
-    if (!isStampedFile)
+    // Only a regular file is described by its look alone (a folder's captures change inside it, a link's
+    // target may change), and only where the layer tells its change time.
+    if (entry.type != gear_box::IOSLayer::EntryInfo::File || entry.changeNs == 0)
     {
         if (listed != m_listed.end())
             m_listed.erase(listed);
         return;
     }
-    ListedEntry& entry = m_listed[name];
-    entry.stamp = stamp;
-    entry.files.assign(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
-    entry.listing = m_listing;
+    ListedEntry& record = m_listed[name];
+    record.entry = entry;
+    record.files.assign(files.begin() + static_cast<std::ptrdiff_t>(first), files.end());
+    record.listing = m_listing;
 }
 
 void Storage::DeleteCapture(uint32_t kind, const std::string& name, const std::string& path)

@@ -110,17 +110,17 @@ protected:
     bool DoServerWork(double now) override;
 
 private:
-    // What the last listing made of one regular file of the folder: its stamp then, and the entries the
-    // parsers gave for it (none when no parser took it).
+    // What the last listing made of one regular file of the folder: the look at it then, and the entries
+    // the parsers gave for it (none when no parser took it).
     struct ListedEntry
     {
-        gear_box::IOSLayer::EntryStamp stamp;
+        gear_box::IOSLayer::EntryInfo entry;
         std::vector<CaptureFilesStorage::StorageFile> files;
         uint64_t listing = 0;
     };
 
-    // Appends the entries of one name of the folder; a regular file whose stamp is unchanged since the
-    // last listing is taken from it without being opened again.
+    // Appends the entries of one name of the folder; a regular file that looks as it did at the last
+    // listing is taken from it without being opened again.
     void ListEntry(const std::string& name, std::vector<CaptureFilesStorage::StorageFile>& files);
     void Relay(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call, bool fromPeer);
     // The request receives the files of capture (a path below folder): a peer may write only there,

@@ -121,6 +121,10 @@ IOSLayer::EntryInfo EntryOf(const struct stat& info)
     }
     entry.lastWriteTime = static_cast<int64_t>(info.st_mtim.tv_sec);
     entry.creationTime = entry.lastWriteTime;
+    entry.lastWriteNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    entry.changeNs = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    entry.deviceId = static_cast<uint64_t>(info.st_dev);
+    entry.fileId = static_cast<uint64_t>(info.st_ino);
     return entry;
 }
 
@@ -373,22 +377,6 @@ public:
         const std::unique_ptr<WriteRecord> record(handle);
         if (record != nullptr)
             ::close(record->descriptor);
-    }
-
-    // One stat, to the nanosecond.
-    bool ReadEntryStamp(const char* path, EntryStamp& stamp) const override
-    {
-        stamp = EntryStamp{};
-        struct stat info = {};
-        if (!Stat(path, info))
-            return false;
-        stamp.isFile = S_ISREG(info.st_mode);
-        stamp.size = static_cast<uint64_t>(info.st_size);
-        stamp.lastWriteNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        stamp.changeNs = static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-        stamp.deviceId = static_cast<uint64_t>(info.st_dev);
-        stamp.fileId = static_cast<uint64_t>(info.st_ino);
-        return true;
     }
 };
 

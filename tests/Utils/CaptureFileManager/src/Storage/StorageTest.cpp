@@ -154,7 +154,7 @@ TEST_F(StorageFixture, RelistingMatchesOnlyTheEntriesThatChanged)
     // A folder capture is read again every time: its files change inside it.
     m_dir.WriteFile("t.tdir/y.bin", "678");
     m_dir.WriteFile("new.tcap", TestCapture("five"));
-    os.fileChecks.clear();
+    os.opened.clear();
     m_storage->ListFiles();
 
     const auto unchanged = std::find_if(first.begin(), first.end(),
@@ -164,10 +164,10 @@ TEST_F(StorageFixture, RelistingMatchesOnlyTheEntriesThatChanged)
     EXPECT_EQ(Described(m_events.lastListing),
               (std::multiset<std::string>{"same.tcap:7:4096", "grown.tcap:15:4096", "t.tdir:8:8192",
                                           "new.tcap:8:4096"}));
-    EXPECT_EQ(os.fileChecks.count("same.tcap"), 0u);
-    EXPECT_EQ(os.fileChecks.count("note.txt"), 0u);
+    EXPECT_EQ(os.opened.count("same.tcap"), 0u);
+    EXPECT_EQ(os.opened.count("note.txt"), 0u);
     for (const char* changed : {"grown.tcap", "rewritten.tcap", "new.tcap"})
-        EXPECT_GT(os.fileChecks.count(changed), 0u) << changed;
+        EXPECT_GT(os.opened.count(changed), 0u) << changed;
     EXPECT_THAT(Take(), ElementsAre(::testing::StartsWith("List["), ::testing::StartsWith("List[")));
 }
 

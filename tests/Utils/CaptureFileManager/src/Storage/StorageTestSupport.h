@@ -101,7 +101,7 @@ public:
 // The platform layer with chosen operations failing: removes and renames of paths that end with a
 // suffix, and the nth write, close or rename (counted from 1 over the layer's life; 0 fails none). A
 // failed write writes nothing; a failed close still closes, as the system's does. It also counts the
-// looks at entries by name (a file check or an inspection: every parser's match starts with one).
+// files opened for reading, by name (a parser's match of a single-file capture reads its first bytes).
 class FailingOsLayer final : public gear_box::IOSLayer
 {
 public:
@@ -113,7 +113,7 @@ public:
     mutable int writes = 0;
     mutable int closes = 0;
     mutable int renames = 0;
-    mutable std::multiset<std::string> fileChecks;
+    mutable std::multiset<std::string> opened;
 
     std::string JoinPath(const char* dir, const char* name) const override
     {
@@ -124,11 +124,7 @@ public:
     FindRecord* FindFirst(const char* dir) const override { return Os().FindFirst(dir); }
     std::string FindNext(FindRecord* handle) const override { return Os().FindNext(handle); }
     void FindClose(FindRecord* handle) const override { Os().FindClose(handle); }
-    bool IsFile(const char* path) const override
-    {
-        fileChecks.insert(Os().FileNamePart(path));
-        return Os().IsFile(path);
-    }
+    bool IsFile(const char* path) const override { return Os().IsFile(path); }
     bool RemoveFile(const char* path) const override;
     bool RenameFile(const char* path, const char* newName) const override;
     int64_t CreationTime(const char* path) const override { return Os().CreationTime(path); }
@@ -151,18 +147,11 @@ public:
     bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override;
     bool CloseFile(WriteRecord* handle) const override;
     void ReleaseFile(WriteRecord* handle) const override { Os().ReleaseFile(handle); }
-    EntryInfo Inspect(const char* path) const override
-    {
-        fileChecks.insert(Os().FileNamePart(path));
-        return Os().Inspect(path);
-    }
+    EntryInfo Inspect(const char* path) const override { return Os().Inspect(path); }
     std::unique_ptr<gear_box::IFileReader> OpenForReading(const char* path) const override
     {
+        opened.insert(Os().FileNamePart(path));
         return Os().OpenForReading(path);
-    }
-    bool ReadEntryStamp(const char* path, EntryStamp& stamp) const override
-    {
-        return Os().ReadEntryStamp(path, stamp);
     }
 
 private:
