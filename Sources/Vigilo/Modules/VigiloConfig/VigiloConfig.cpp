@@ -3,7 +3,6 @@
 #include "Utils/Logging/Log.h"
 #include "Utils/Utils/OsUtils.h"
 
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/filereadstream.h>
 
 #include <chrono>
@@ -31,15 +30,42 @@ void Replace(Chapter& held, const Chapter& fresh, ConfigChangeFlags flag, Config
     }
 }
 
+// Skips a leading UTF-8 byte-order mark, as Windows editors write it: exactly the three bytes EF BB BF.
+// False when the text starts with part of one, which no JSON text can (its first byte is not ASCII).
+bool SkipByteOrderMark(rapidjson::FileReadStream& stream)
+{
+    constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    if (static_cast<unsigned char>(stream.Peek()) != kMark[0])
+        return true;
+    for (unsigned char byte : kMark)
+    {
+        if (static_cast<unsigned char>(stream.Peek()) != byte)
+            return false;
+        stream.Take();
+    }
+    return true;
+}
+
+// The parser takes a NUL byte for the end of the text; the stream stands still only at the real end.
+bool AtEnd(rapidjson::FileReadStream& stream)
+{
+    const size_t position = stream.Tell();
+    stream.Take();
+    return stream.Tell() == position;
+}
+
 // The parse result is not examined: on an error the document stays null, and every chapter then
-// reports a root that is not an object. Parsing is iterative, so nesting cannot exhaust the stack; a
-// leading UTF-8 byte-order mark, as Windows editors write it, is skipped.
+// reports a root that is not an object. Parsing is iterative, so nesting cannot exhaust the stack.
 void ParseConfig(FILE* file, rapidjson::Document& config_doc)
 {
     std::vector<char> buffer(kReadBufferSize);
-    rapidjson::FileReadStream file_stream(file, buffer.data(), buffer.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::FileReadStream> stream(file_stream);
+    rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+    if (!SkipByteOrderMark(stream))
+        return;
     config_doc.ParseStream<rapidjson::kParseIterativeFlag>(stream);
+    // A root followed by a NUL byte and anything else is no more JSON than one followed by more text.
+    if (!config_doc.HasParseError() && !AtEnd(stream))
+        config_doc.SetNull();
 }
 } // namespace
 

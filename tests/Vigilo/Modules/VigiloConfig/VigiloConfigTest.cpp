@@ -272,10 +272,18 @@ TEST_F(ConfigTest, MalformedFilesFailEveryChapter)
     expected.push_back("jval.IsObject(): ");
     expected.push_back("m_config_version.Read(config_doc, nullptr): ");
 
+    // Only the whole UTF-8 byte-order mark is skipped, and only once: part of one is not JSON, nor is a NUL
+    // byte after the root.
+    const std::string full(kFullFile);
     int seconds = 10;
-    for (const char* text : {"", "[]", "null", R"({"server_settings": {"app_connection_port": 5)", "{} {}"})
+    for (const std::string& text :
+         {std::string(), std::string("[]"), std::string("null"),
+          std::string(R"({"server_settings": {"app_connection_port": 5)"), std::string("{} {}"),
+          "\xEF" + full, "\xEF\xBB" + full, "\xEF\xBF" + full, "\xEF\xBB\xBE" + full,
+          "\xEF\xBB\xBF\xEF\xBB\xBF" + full, std::string("\xEF\xBB\xBF"), "\xFF\xFE" + full,
+          full + std::string("\0", 1), full + std::string("\0{}", 3)})
     {
-        SCOPED_TRACE(text);
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 8)));
         WriteConfig(kFullFile, seconds++);
         ASSERT_TRUE(m_config.Read());
         m_recorder.m_flags.clear();
