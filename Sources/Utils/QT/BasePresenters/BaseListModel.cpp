@@ -237,8 +237,7 @@ bool BaseListModel::InsertItems(const Items& items, size_t atIndex)
 
 bool BaseListModel::UpdateItems(const Items& items, size_t atIndex)
 {
-    // Compared without adding, so that a row near SIZE_MAX cannot wrap around into the rows.
-    if (items.empty() || atIndex > m_items.size() || items.size() > m_items.size() - atIndex)
+    if (items.empty() || !HoldsRows(atIndex, items.size()))
         return false;
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -268,7 +267,18 @@ bool BaseListModel::RemoveItems(size_t fromIndex, size_t count)
     return true;
 }
 
+bool BaseListModel::HoldsRows(size_t atIndex, size_t count) const
+{
+    return atIndex <= m_items.size() && count <= m_items.size() - atIndex;
+}
+
 bool BaseListModel::MoveItems(size_t fromIndex, size_t toIndex, size_t count)
+{
+    return MoveItems(fromIndex, toIndex, count, {});
+}
+
+bool BaseListModel::MoveItems(size_t fromIndex, size_t toIndex, size_t count,
+                              const std::function<void()>& moved)
 {
     if (!ZOV_CHECK(count > 0))
         return false;
@@ -294,6 +304,8 @@ bool BaseListModel::MoveItems(size_t fromIndex, size_t toIndex, size_t count)
     else
         std::rotate(from, groupEnd, to);
     Renumber(std::min(fromIndex, toIndex));
+    if (moved)
+        moved();
     endMoveRows();
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -126,6 +127,12 @@ protected:
     // a huge count fails the range check instead of wrapping around to a small index.
     static size_t LastIndex(size_t first, size_t count);
     const Items& Rows() const { return m_items; }
+    // True when count rows from atIndex on are all rows of the model; compared without adding, so that a row
+    // near SIZE_MAX cannot wrap around into the rows.
+    bool HoldsRows(size_t atIndex, size_t count) const;
+    // MoveItems that runs moved once the rows stand in their new places, before the move is announced as
+    // done.
+    bool MoveItems(size_t fromIndex, size_t toIndex, size_t count, const std::function<void()>& moved);
     // The items from row first on learn their rows; rows before first are unchanged by every caller.
     void Renumber(size_t first = 0);
     // OnAddedToList for the rows first..end - 1.

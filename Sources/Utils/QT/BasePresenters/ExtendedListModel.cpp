@@ -131,6 +131,77 @@ bool ExtendedListModel::RemoveItems(size_t from, size_t count)
     return result;
 }
 
+bool ExtendedListModel::UpdateItems(const Items& items, size_t at_index)
+{
+    if (!m_filteringEnabled || items.empty() || !HoldsRows(at_index, items.size()))
+        return BaseListModel::UpdateItems(items, at_index);
+    for (const std::shared_ptr<BaseListItem>& sp_item : items)
+    {
+        if (!ZOV_CHECK(sp_item))
+            return false;
+    }
+    // In the original list first, so that the map already names the new items when the change is reported.
+    std::vector<size_t> rowToOrig(static_cast<size_t>(count()));
+    for (size_t i = 0; i < m_orig_to_current_indices.size(); ++i)
+    {
+        if (m_orig_to_current_indices[i] >= 0)
+            rowToOrig[static_cast<size_t>(m_orig_to_current_indices[i])] = i;
+    }
+    for (size_t k = 0; k < items.size(); ++k)
+    {
+        const size_t orig = rowToOrig[at_index + k];
+        const uint64_t orig_index = m_orig_items[orig]->m_orig_index;
+        items[k]->OnAddedToList(this, orig);
+        items[k]->m_orig_index = orig_index;
+        m_orig_items[orig] = items[k];
+    }
+    return BaseListModel::UpdateItems(items, at_index);
+}
+
+bool ExtendedListModel::MoveItems(size_t from, size_t to, size_t count)
+{
+    if (!m_filteringEnabled)
+        return BaseListModel::MoveItems(from, to, count);
+    // Runs only once the base has accepted the move: the group from..groupEnd lands before the former row to.
+    auto follow = [this, from, to, count]
+    {
+        const int64_t first = static_cast<int64_t>(from);
+        const int64_t groupEnd = static_cast<int64_t>(from + count - 1);
+        const int64_t target = static_cast<int64_t>(to);
+        const int64_t n = static_cast<int64_t>(count);
+        for (int64_t& row : m_orig_to_current_indices)
+        {
+            if (row < 0)
+                continue;
+            if (row >= first && row <= groupEnd)
+                row += target < first ? target - first : target - groupEnd - 1;
+            else if (target < first && row >= target && row < first)
+                row += n;
+            else if (target > groupEnd && row > groupEnd && row < target)
+                row -= n;
+        }
+    };
+    return BaseListModel::MoveItems(from, to, count, follow);
+}
+
+bool ExtendedListModel::SwapItems(size_t fromIndex, size_t toIndex)
+{
+    if (!BaseListModel::SwapItems(fromIndex, toIndex))
+        return false;
+    if (!m_filteringEnabled)
+        return true;
+    const int64_t from = static_cast<int64_t>(fromIndex);
+    const int64_t to = static_cast<int64_t>(toIndex);
+    for (int64_t& row : m_orig_to_current_indices)
+    {
+        if (row == from)
+            row = to;
+        else if (row == to)
+            row = from;
+    }
+    return true;
+}
+
 bool ExtendedListModel::RemoveItems(std::set<int64_t> rows)
 {
     if (rows.empty())
@@ -326,7 +397,7 @@ void ExtendedListModel::SortItems()
         const size_t old_orig_index = old_orig_to_current_indices_map[static_cast<size_t>(new_index)];
         if (!ZOV_CHECK(old_orig_index < old_orig_to_current_indices.size()))
             continue;
-        SwapItems(static_cast<size_t>(new_index), static_cast<size_t>(old_current_index));
+        BaseListModel::SwapItems(static_cast<size_t>(new_index), static_cast<size_t>(old_current_index));
         old_orig_to_current_indices_map[static_cast<size_t>(old_current_index)] = old_orig_index;
         old_orig_to_current_indices_map[static_cast<size_t>(new_index)] = i;
         old_orig_to_current_indices[old_orig_index] = old_current_index;

@@ -30,6 +30,13 @@ public:
     // Positions are original positions while filtering, rows otherwise.
     bool InsertItems(const Items& items, size_t at_index) override;
     bool RemoveItems(size_t from, size_t count) override;
+    // Rows, also while filtering. Each new item takes the original place of the item it replaces, and stays
+    // shown until the next refilter; a filtering model refuses null items.
+    bool UpdateItems(const Items& items, size_t at_index) override;
+    // Rows, also while filtering: the original list keeps its order, the map follows the rows.
+    bool MoveItems(size_t from, size_t to, size_t count) override;
+    // Hides the base's, which SortItems uses on its own: the map entries of the two rows are exchanged too.
+    bool SwapItems(size_t fromIndex, size_t toIndex);
     void Clear() override;
     void SetItems(Items&& items) override;
 

@@ -131,6 +131,101 @@ TEST(ExtendedListModel, OriginalIndicesAreExactDuringEachRunOfARemoval)
     EXPECT_EQ(model.OrigToCurrentIndices(), Map({-1, -1, 0, 1, 2}));
 }
 
+// Moves, swaps and updates of rows keep the original list and the map in step with the rows, from the
+// signal that announces the change on. Originals p q r s t u with q and t hidden show as rows p r s u.
+TEST(ExtendedListModel, RowChangesKeepTheMapInStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(FilterModel&)> change;
+        Names rows;
+        Map map;
+        Strings expected;
+    };
+    const ItemPtr x = MakeItem("x"), y = MakeItem("y");
+    const std::vector<Case> cases = {
+        {"move up",
+         [](FilterModel& m) { return m.MoveItems(2, 0, 2); },
+         {"s", "u", "p", "r"},
+         {2, -1, 3, 0, -1, 1},
+         {"move 2 3 0"}},
+        {"move down",
+         [](FilterModel& m) { return m.MoveItems(0, 3, 2); },
+         {"s", "p", "r", "u"},
+         {1, -1, 2, 0, -1, 3},
+         {"move 0 1 3"}},
+        {"move to the end",
+         [](FilterModel& m) { return m.MoveItems(1, 4, 1); },
+         {"p", "s", "u", "r"},
+         {0, -1, 3, 1, -1, 2},
+         {"move 1 1 4"}},
+        {"swap",
+         [](FilterModel& m) { return m.SwapItems(3, 1); },
+         {"p", "u", "s", "r"},
+         {0, -1, 3, 2, -1, 1},
+         {}},
+        {"update",
+         [&](FilterModel& m) {
+             return m.UpdateItems({x, y}, 1);
+         },
+         {"p", "x", "y", "u"},
+         {0, -1, 1, 2, -1, 3},
+         {"data 1 2 []"}},
+    };
+    for (const Case& c : cases)
+    {
+        FilterModel model;
+        model.InsertItems({MakeItem("p"), MakeItem("q", 0, false), MakeItem("r"), MakeItem("s"),
+                           MakeItem("t", 0, false), MakeItem("u")},
+                          0);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        // Every row's original position names that row's item, before and after the change.
+        std::vector<bool> inStep;
+        auto check = [&]
+        {
+            bool ok = true;
+            for (int row = 0; row < model.count(); ++row)
+                ok = ok && model.getOrigItem(model.GetOrigIndex(row)) == model.getItem(row);
+            inStep.push_back(ok);
+        };
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeMoved, check);
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, check);
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, check);
+        SignalLog log(model);
+        EXPECT_TRUE(c.change(model)) << c.what;
+        check();
+        EXPECT_EQ(RowNames(model), c.rows) << c.what;
+        EXPECT_EQ(model.OrigToCurrentIndices(), c.map) << c.what;
+        EXPECT_EQ(log.Take(), c.expected) << c.what;
+        EXPECT_EQ(inStep, std::vector<bool>(inStep.size(), true)) << c.what;
+        EXPECT_EQ(model.origCount(), 6) << c.what;
+        // The next sort restores the original order: the moved rows are still the original items.
+        model.SortItems();
+        EXPECT_EQ(model.OrigToCurrentIndices(), Map({0, -1, 1, 2, -1, 3})) << c.what;
+    }
+    // The new items took the original places 2 and 3, with the original indices of the items they replaced.
+    EXPECT_EQ(x->OriginalIndex(), 2u);
+    EXPECT_EQ(y->OriginalIndex(), 3u);
+    EXPECT_EQ(x.use_count(), 1);
+}
+
+TEST(ExtendedListModel, RowChangeRefusals)
+{
+    AbcFixture f;
+    ZovTest::ScopedLogCapture capture;
+    EXPECT_FALSE(f.model.UpdateItems({MakeItem("x"), nullptr}, 0));
+    EXPECT_FALSE(f.model.UpdateItems({MakeItem("x")}, 2));
+    EXPECT_FALSE(f.model.MoveItems(0, 1, 1));
+    EXPECT_FALSE(f.model.SwapItems(0, 2));
+    EXPECT_EQ(capture.Messages(),
+              Strings({"sp_item: ", "toIndex < fromIndex || toIndex > groupEndIndex + 1: ",
+                       "toIndex < m_items.size(): "}));
+    EXPECT_EQ(RowNames(f.model), Names({"A", "C"}));
+    EXPECT_EQ(f.model.OrigToCurrentIndices(), Map({0, -1, 1}));
+    EXPECT_EQ(f.model.getOrigItem(0), f.a.get());
+}
+
 TEST(ExtendedListModel, OrigCountSignalsFollowEveryChangeOfTheOriginalList)
 {
     struct Case
@@ -271,8 +366,10 @@ TEST(ExtendedListModel, WithoutFilteringTheModelIsItsBase)
     EXPECT_EQ(model.property("origCount").toInt(), 2);
 }
 
-// Random insertions, removals and refreshes against a plain reference: filter the original list, then sort it
-// stably by rank. The signals must describe every change: a mirror built from them alone matches the rows.
+// Random insertions, removals, refreshes, moves, swaps and updates against a plain reference: an insertion or
+// a refresh shows the original list filtered, then sorted stably by rank; a removal drops rows, and moves,
+// swaps and updates change rows in place, until the next sort. The signals must describe every change: a
+// mirror built from them alone matches the rows.
 TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
 {
     std::mt19937 random(20240611);
@@ -281,7 +378,7 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
     std::vector<ItemPtr> reference;
 
     std::vector<TestItem*> mirror;
-    int insertPairs = 0, removePairs = 0, dataChanges = 0, origCounts = 0;
+    int insertPairs = 0, removePairs = 0, movePairs = 0, dataChanges = 0, origCounts = 0;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted,
                      [&](const QModelIndex&, int first, int last)
                      {
@@ -294,6 +391,16 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
                      {
                          ++removePairs;
                          mirror.erase(mirror.begin() + first, mirror.begin() + last + 1);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                     [&](const QModelIndex&, int first, int last, const QModelIndex&, int to)
+                     {
+                         ++movePairs;
+                         const auto begin = mirror.begin();
+                         if (to < first)
+                             std::rotate(begin + to, begin + first, begin + last + 1);
+                         else
+                             std::rotate(begin + first, begin + last + 1, begin + to);
                      });
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex& from, const QModelIndex& to)
@@ -326,12 +433,15 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
         return count;
     };
 
+    // The rows the model must show.
+    std::vector<TestItem*> rows;
     int serial = 0;
-    for (int step = 0; step < 400; ++step)
+    for (int step = 0; step < 600; ++step)
     {
-        insertPairs = removePairs = dataChanges = origCounts = 0;
-        int expectedInserts = 0, expectedRemoves = 0, expectedOrigCounts = 0;
-        const int op = reference.empty() ? 0 : static_cast<int>(random() % 4);
+        insertPairs = removePairs = movePairs = dataChanges = origCounts = 0;
+        int expectedInserts = 0, expectedRemoves = 0, expectedMoves = 0, expectedOrigCounts = 0;
+        int expectedData = 1; // the sort after an insertion or a refresh, when there are rows
+        const int op = reference.empty() ? 0 : static_cast<int>(random() % (rows.empty() ? 4 : 7));
         const std::vector<int64_t> before = model.OrigToCurrentIndices();
         if (op <= 1)
         {
@@ -348,6 +458,7 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
                 reference.insert(reference.begin() + static_cast<std::ptrdiff_t>(at + i), item);
             }
             ASSERT_TRUE(model.InsertItems(items, at));
+            rows = expectedRows();
             expectedInserts = anyShown ? 1 : 0;
             expectedOrigCounts = 1;
         }
@@ -355,17 +466,73 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
         {
             const size_t from = random() % reference.size();
             const size_t n = 1 + random() % std::min<size_t>(4, reference.size() - from);
-            std::vector<int64_t> rows;
+            std::vector<int64_t> removed;
             for (size_t i = from; i < from + n; ++i)
             {
                 if (before[i] >= 0)
-                    rows.push_back(before[i]);
+                    removed.push_back(before[i]);
+                rows.erase(std::remove(rows.begin(), rows.end(), reference[i].get()), rows.end());
             }
             reference.erase(reference.begin() + static_cast<std::ptrdiff_t>(from),
                             reference.begin() + static_cast<std::ptrdiff_t>(from + n));
             ASSERT_TRUE(model.RemoveItems(from, n));
-            expectedRemoves = runs(rows);
+            expectedRemoves = runs(removed);
             expectedOrigCounts = 1;
+            expectedData = 0;
+        }
+        else if (op == 4)
+        {
+            const size_t count = rows.size();
+            const size_t from = random() % count;
+            const size_t n = 1 + random() % std::min<size_t>(3, count - from);
+            // Any row outside from..from + n, or the end; the refused from + n is never drawn.
+            std::vector<size_t> targets;
+            for (size_t to = 0; to <= count; ++to)
+            {
+                if (to < from || to > from + n)
+                    targets.push_back(to);
+            }
+            if (targets.empty())
+                continue;
+            const size_t to = targets[random() % targets.size()];
+            const auto begin = rows.begin();
+            const auto first = static_cast<std::ptrdiff_t>(from), end = static_cast<std::ptrdiff_t>(from + n),
+                       target = static_cast<std::ptrdiff_t>(to);
+            if (to < from)
+                std::rotate(begin + target, begin + first, begin + end);
+            else
+                std::rotate(begin + first, begin + end, begin + target);
+            ASSERT_TRUE(model.MoveItems(from, to, n));
+            expectedMoves = 1;
+            expectedData = 0;
+        }
+        else if (op == 5)
+        {
+            const size_t a = random() % rows.size(), b = random() % rows.size();
+            std::swap(rows[a], rows[b]);
+            ASSERT_TRUE(model.SwapItems(a, b));
+            // A swap signals nothing: its caller reports both rows.
+            model.EmitDataChanged(static_cast<int>(a), static_cast<int>(a), {});
+            model.EmitDataChanged(static_cast<int>(b), static_cast<int>(b), {});
+            expectedData = 2;
+        }
+        else if (op == 6)
+        {
+            const size_t at = random() % rows.size();
+            const size_t n = 1 + random() % std::min<size_t>(3, rows.size() - at);
+            ZOV::BaseListModel::Items items;
+            for (size_t k = 0; k < n; ++k)
+            {
+                // Shown, as the row it takes is: it stays a row until the next refresh.
+                auto item = MakeItem(QString::number(serial++), static_cast<int>(random() % 5));
+                TestItem* replaced = rows[at + k];
+                *std::find_if(reference.begin(), reference.end(),
+                              [replaced](const ItemPtr& original) { return original.get() == replaced; }) =
+                    item;
+                rows[at + k] = item.get();
+                items.push_back(item);
+            }
+            ASSERT_TRUE(model.UpdateItems(items, at));
         }
         else
         {
@@ -384,11 +551,12 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
             }
             dataChanges = 0; // the property changes of visible items report their rows
             model.Refresh();
+            rows = expectedRows();
             expectedRemoves = runs(leaving);
             expectedInserts = anyComing ? 1 : 0;
         }
 
-        const std::vector<TestItem*> expected = expectedRows();
+        const std::vector<TestItem*>& expected = rows;
         ASSERT_EQ(static_cast<size_t>(model.count()), expected.size()) << "step " << step;
         for (int row = 0; row < model.count(); ++row)
         {
@@ -413,10 +581,9 @@ TEST(ExtendedListModel, RandomChangesMatchFilterThenStableSort)
         }
         EXPECT_EQ(insertPairs, expectedInserts) << "step " << step << " op " << op;
         EXPECT_EQ(removePairs, expectedRemoves) << "step " << step << " op " << op;
+        EXPECT_EQ(movePairs, expectedMoves) << "step " << step << " op " << op;
         EXPECT_EQ(origCounts, expectedOrigCounts) << "step " << step << " op " << op;
-        // One dataChanged for the sort after an insertion or a refresh, none for a removal.
-        const int expectedData = (op == 2 || model.count() == 0) ? 0 : 1;
-        EXPECT_EQ(dataChanges, expectedData) << "step " << step << " op " << op;
+        EXPECT_EQ(dataChanges, model.count() == 0 ? 0 : expectedData) << "step " << step << " op " << op;
     }
 }
 
