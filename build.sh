@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh test   installs what is missing, builds, and runs every test: a plain build, then the
 #                   AddressSanitizer + UndefinedBehaviorSanitizer build, then the ThreadSanitizer build
-#                   for the tests that start threads, then each libFuzzer target briefly. Every build
-#                   treats warnings as errors, and the run fails when two targets link each other.
+#                   with every test, then each libFuzzer target briefly. Every build treats warnings
+#                   as errors, and the run fails when two targets link each other.
 # ./build.sh build  installs what is missing and builds (build/).
 # ./build.sh demo   installs what is missing, builds, writes a sample capture folder into a temporary
 #                   folder and runs the example host on it: its window when a display is there, its
@@ -50,7 +50,7 @@ case "$command" in
     run_tests build-asan
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=thread -DZOV_WERROR=ON \
       -DZOV_BUILD_BENCH=OFF -DZOV_BUILD_EXAMPLES=OFF
-    run_tests build-tsan -L threads
+    run_tests build-tsan
     tests/fuzz/run.sh build-fuzz 15 -DZOV_WERROR=ON
     ;;
   demo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     // The thread body, run on the new thread after it has been named.
     virtual void Run() = 0;
 
+    // Runs Run through the virtual table on the new thread, so the object's type must stay as it is while
+    // the thread runs: start it once the most derived constructor has returned, and wait for it in the most
+    // derived destructor.
     void Start();
     // Waits without time limit for the thread to end; returns at once before Start, after the end,
     // and on the thread itself.
@@ -27,7 +31,18 @@ public:
 
     const std::string& GetName() const { return m_name; }
 
+protected:
+    // Runs Owner's own Run on the new thread, called by name rather than through the virtual table: the
+    // constructors of classes derived from Owner (a QML element wrapper among them) and the destructors
+    // rewrite the table pointer while the thread runs. So an owner may start the thread in its constructor.
+    template<class Owner> void StartOwnRun(Owner& owner)
+    {
+        StartBody([&owner] { owner.Owner::Run(); });
+    }
+
 private:
+    void StartBody(std::function<void()> body);
+
     std::unique_ptr<GTThreadImpl> m_impl;
     std::string m_name;
 };

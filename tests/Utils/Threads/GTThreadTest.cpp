@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -29,6 +31,37 @@ public:
     std::atomic<uint32_t> m_threadId{0};
     std::atomic<bool> m_ran{false};
     std::string m_name;
+};
+
+// Starts its thread in its constructor, as the dialog's presenter does.
+class SelfStarting : public GTThread
+{
+public:
+    SelfStarting() : GTThread("SelfStarting") { StartOwnRun(*this); }
+    ~SelfStarting() override
+    {
+        m_stop = true;
+        Wait();
+    }
+
+    void Run() override
+    {
+        m_ran_own = true;
+        while (!m_stop)
+            std::this_thread::yield();
+    }
+
+    std::atomic<bool> m_ran_own{false};
+    std::atomic<bool> m_stop{false};
+};
+
+// A class derived from the owner, as QML derives its element wrapper from a creatable type: built after the
+// thread started and destroyed before the owner stops it. Its own Run never runs.
+class Wrapper final : public SelfStarting
+{
+public:
+    void Run() override { m_ran_wrapper = true; }
+    std::atomic<bool> m_ran_wrapper{false};
 };
 
 class Task final : public IThreadTask
@@ -69,6 +102,18 @@ TEST(GTThread, DestructionWaitsForAThreadStillFinishing)
     worker->Start();
     worker.reset(); // must not hit Qt's fatal error for a running thread
     SUCCEED();
+}
+
+TEST(GTThread, ThreadStartedInAConstructorRunsTheOwnersBodyWhileDerivedPartsComeAndGo)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        auto wrapper = std::make_unique<Wrapper>();
+        while (!wrapper->m_ran_own && !wrapper->m_ran_wrapper)
+            std::this_thread::yield();
+        EXPECT_TRUE(wrapper->m_ran_own);
+        EXPECT_FALSE(wrapper->m_ran_wrapper);
+    }
 }
 
 TEST(ThreadExecutor, TaskCompletionReachesTheCallbackSlot)

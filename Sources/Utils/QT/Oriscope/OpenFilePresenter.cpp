@@ -43,7 +43,9 @@ OpenFilePresenter::OpenFilePresenter(QObject* parent)
     QObject::connect(this, SIGNAL(fileStorageChanged(TransportPtr)), this,
                      SLOT(OnFileStorageChanged(TransportPtr)), Qt::AutoConnection);
     m_is_running = true;
-    Start();
+    // QML makes the presenter as the base of its element wrapper, whose constructor runs after this one:
+    // the storage thread must not dispatch through the virtual table.
+    StartOwnRun(*this);
 }
 
 OpenFilePresenter::~OpenFilePresenter()

@@ -48,7 +48,13 @@ protected:
 
 TEST_F(FileListTest, ListsCapturesWithMetadataThumbnailsAndTheFirstOneSelected)
 {
-    const std::string folder = Folder("caps", {"a.zov_frame", "b.zov_frame", "c.zov_frame"});
+    // Flat thumbnails (400x50) that QML takes as they are: Qt converts a larger one for the scene graph on
+    // its global thread pool, whose futex-based locks ThreadSanitizer cannot see.
+    ZovTest::DxFrame frame = ZovTest::SampleDx11Frame();
+    frame.thumbnail = ZovTest::BmpImage(64, 8, 32, ZovTest::CoordinateRows(64, 8, 4));
+    const std::string folder = Folder("caps", {});
+    for (const char* name : {"a.zov_frame", "b.zov_frame", "c.zov_frame"})
+        ZovTest::WriteDxFrame(folder, name, frame);
     Times(folder, {{"a.zov_frame", 1000}, {"b.zov_frame", 3000}, {"c.zov_frame", 2000}});
     StartLocal();
     QSignalSpy files_count(m_list.get(), &ZOV::DirectoryListPresenter::filesCountChanged);
@@ -90,7 +96,7 @@ TEST_F(FileListTest, ListsCapturesWithMetadataThumbnailsAndTheFirstOneSelected)
         std::unique_ptr<QObject> image(component.createWithInitialProperties({{"thumbnail", url}}));
         ASSERT_TRUE(image) << component.errorString().toStdString();
         EXPECT_EQ(image->property("status").toInt(), 1) << url.toString().toStdString();
-        EXPECT_EQ(image->property("sourceSize").toSize(), QSize(400, 200));
+        EXPECT_EQ(image->property("sourceSize").toSize(), QSize(400, 50));
     }
     EXPECT_EQ(files.GetApiNames(), std::set<std::string>({"DirectX 11"}));
 }
