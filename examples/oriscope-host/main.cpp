@@ -3,7 +3,7 @@
 //   oriscope-host [FOLDER...] [--log-folder DIR]     a window over the dialog, the folders added
 //   oriscope-host --list [FOLDER...] [--log-folder DIR]
 //                                                    prints the captures of the dialog's folders and of
-//                                                    the folders given, then exits
+//                                                    the folders given, then exits; needs no display
 //
 // The plug-in is found through the QML import path (the build's qml folder is added; QML2_IMPORT_PATH
 // works too). Settings live in $XDG_CONFIG_HOME/Trellan/oriscope-host.ini.
@@ -59,6 +59,26 @@ int RunList(QQmlEngine& engine, const QStringList& folders, OriscopeHost::HostSe
     return 0;
 }
 
+// A listing needs no window: unless the user chose a platform (QT_QPA_PLATFORM or -platform), --list runs
+// on the offscreen one, so that it works where no display is. Decided before Qt loads its platform.
+void ChooseListPlatform(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    bool list = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "-platform" || argument == "--platform")
+            return;
+        list = list || argument == "--list";
+    }
+    if (list)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, const QStringList& folders,
               OriscopeHost::HostSettings& settings)
 {
@@ -91,6 +111,7 @@ int RunWindow(QQmlApplicationEngine& engine, QGuiApplication& app, const QString
 
 int main(int argc, char** argv)
 {
+    ChooseListPlatform(argc, argv);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("oriscope-host"));
     QCommandLineParser parser;

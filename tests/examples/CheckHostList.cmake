@@ -15,7 +15,9 @@ file(REMOVE "${captures}/No thumbnail.zov_frame")
 file(WRITE ${WORK}/home/Documents/ZOV/VigiloConfig.json
   "{ \"server_settings\": { \"capture_files_location\": \"${captures}\" } }\n")
 
-execute_process(COMMAND ${HOST} --list ${samples} --log-folder ${WORK}/logs
+# As on a machine without a display, with no platform chosen: the listing picks the offscreen one itself.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY --unset=WAYLAND_DISPLAY
+  ${HOST} --list ${samples} --log-folder ${WORK}/logs
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "oriscope-host --list failed (${result}): ${errors}")
