@@ -1,11 +1,18 @@
+#include "TempDir.h"
+
 #include "Utils/Logging/CLog.h"
 #include "Utils/Threads/ThreadObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,14 +167,22 @@ TEST(CLog, DestructionDrainsWhatIsReserved)
     SUCCEED();
 }
 
-// Producers, the writer thread and a second flushing thread (the flush hook's road) at once; every
-// producer's call site is disabled, so each must end up suppressed by the writer.
+// Producers, the writer thread and a second flushing thread (the flush hook's road) at once. A full ring
+// drops records, by design: one producer may fill it before another gets a slot. What the logger promises
+// is that every record a producer was given reaches the file once and whole, that no other record does,
+// and that a disabled call site is suppressed once the writer has met one of its records.
 TEST(CLog, ProducersWriterAndFlushHookTogether)
 {
     constexpr int kProducers = 8;
+    constexpr int kPerProducer = 5000;
+    ZovTest::TempDir dir;
     auto log = std::make_unique<CLog>();
-    log->SetSourceValue(CLogInterface::Functions, "Busy::Loop", 2);
-    CallSiteFlag sites[kProducers];
+    log->SetMaxSize(64).SetFolder(dir.Path()); // no file reaches the threshold, none is deleted
+    log->SetSourceValue(CLogInterface::Functions, "Busy::Quiet", 2);
+    CallSiteFlag written_sites[kProducers] = {};
+    CallSiteFlag quiet_sites[kProducers] = {};
+    std::vector<std::vector<std::string>> accepted(kProducers);
+    bool quiet_accepted[kProducers] = {};
     std::atomic<bool> producing{true};
     std::thread flusher(
         [&]
@@ -181,9 +196,17 @@ TEST(CLog, ProducersWriterAndFlushHookTogether)
         producers.emplace_back(
             [&, p]
             {
-                for (int i = 0; i < 5000; ++i)
+                for (int i = 0; i < kPerProducer; ++i)
                 {
-                    Record(*log, sites[p], Sources{"ZOV", "ERROR", "Busy::Loop", "/src/Busy.cpp"});
+                    if (LogRecord* record = log->AllocRecord(&written_sites[p]))
+                    {
+                        const std::string message = "p" + std::to_string(p) + " #" + std::to_string(i);
+                        CLog::FillRecord(*record, &written_sites[p], "ZOV", "ERROR", "Busy::Loop",
+                                         "/src/Busy.cpp", 10, message);
+                        accepted[p].push_back(message);
+                    }
+                    if (Record(*log, quiet_sites[p], Sources{"ZOV", "ERROR", "Busy::Quiet", "/src/Busy.cpp"}))
+                        quiet_accepted[p] = true;
                     log->RegisterSource("ZOV", "ERROR", "Busy::Loop", "/src/Busy.cpp");
                 }
             });
@@ -194,7 +217,47 @@ TEST(CLog, ProducersWriterAndFlushHookTogether)
     flusher.join();
     log->Flush();
     log->Flush();
-    for (const CallSiteFlag& site : sites)
-        EXPECT_EQ(site.load(), log->GetSuppressionToken());
     EXPECT_EQ(log->PendingRecords(), 0u);
+    for (int p = 0; p < kProducers; ++p)
+    {
+        if (quiet_accepted[p])
+        {
+            EXPECT_EQ(quiet_sites[p].load(), log->GetSuppressionToken()) << p;
+        }
+    }
+    log.reset(); // closes the file
+
+    std::multiset<std::string> expected;
+    for (const std::vector<std::string>& messages : accepted)
+        expected.insert(messages.begin(), messages.end());
+    EXPECT_GT(expected.size(), 0u);
+    std::multiset<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    {
+        if (entry.path().extension() != ".tsv")
+            continue;
+        std::ifstream file(entry.path());
+        std::string line;
+        ASSERT_TRUE(std::getline(file, line));
+        EXPECT_EQ(line + "\n", CLog::kHeader);
+        while (std::getline(file, line))
+        {
+            std::vector<std::string> fields;
+            std::istringstream columns(line);
+            for (std::string field; std::getline(columns, field, '\t');)
+                fields.push_back(field);
+            ASSERT_EQ(fields.size(), 7u) << line;
+            EXPECT_EQ(fields[1], "Busy::Loop") << line;
+            EXPECT_EQ(fields[2] + " " + fields[3], "ZOV ERROR") << line;
+            written.insert(fields[6]);
+        }
+    }
+    // Compared by counts, so that a failure names the few messages at fault.
+    std::vector<std::string> lost, extra;
+    std::set_difference(expected.begin(), expected.end(), written.begin(), written.end(),
+                        std::back_inserter(lost));
+    std::set_difference(written.begin(), written.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    EXPECT_EQ(lost.size(), 0u) << (lost.empty() ? "" : lost.front());
+    EXPECT_EQ(extra.size(), 0u) << (extra.empty() ? "" : extra.front());
 }

@@ -480,7 +480,7 @@ TEST(LogFolder, ConcurrentProducersReachTheFileWholeAndOnce)
     log->SetMaxSize(4).SetFolder(dir.Path()); // may rotate at 2 MiB, never deletes
     std::atomic<int> dropped{0};
     std::vector<std::thread> producers;
-    CallSiteFlag flags[kProducers];
+    CallSiteFlag flags[kProducers] = {};
     for (int p = 0; p < kProducers; ++p)
     {
         producers.emplace_back(

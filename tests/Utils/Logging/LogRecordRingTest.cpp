@@ -132,7 +132,7 @@ TEST(LogRecordRings, ConcurrentProducersLoseDuplicateAndTearNothing)
     constexpr int kProducers = 8;
     constexpr int kPerProducer = 20000;
     auto rings = std::make_unique<LogRecordRings>();
-    CallSiteFlag flags[kProducers];
+    CallSiteFlag flags[kProducers] = {};
     std::atomic<int> dropped{0};
     std::atomic<int> running{kProducers};
     std::atomic<int> torn{0};
