@@ -1,5 +1,5 @@
 // Every chapter reads an arbitrary document, as the configuration reader parses it, and writes itself
-// back; the key-text parser takes the raw bytes.
+// back as JSON a writer takes whole; the key-text parser takes the raw bytes.
 
 #include "Vigilo/Modules/VigiloConfig/Chapters/AppRecordsDesc.h"
 #include "Vigilo/Modules/VigiloConfig/Chapters/FrameCaptureSettingsDesc.h"
@@ -13,6 +13,9 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/VigiloConfigVersion.h"
 #include "Vigilo/Modules/VigiloConfig/Chapters/WhitelistDesc.h"
 #include "Vigilo/Modules/VigiloConfig/KeyboardShortcut.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +48,11 @@ template<class Chapter> void ReadAndWrite(Chapter chapter, const rapidjson::Docu
     rapidjson::Document written;
     written.SetObject();
     chapter.Write(written, written);
+    // What a chapter writes is JSON: the writer takes all of it (a non-finite number would stop it).
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    if (!written.Accept(writer))
+        std::abort();
     Chapter again = chapter;
     again.Read(written, nullptr);
 }

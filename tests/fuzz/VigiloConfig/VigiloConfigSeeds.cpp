@@ -24,10 +24,12 @@ int main(int argc, char** argv)
             "tracing_settings": {"capture_application_startup": true, "trace_duration": 5,
             "tracing_domains": {"domains": [{"name": "d", "enabled": true}], "g": {}},
             "custom_providers": [{"name": "p", "enabled": true, "mask": 7, "task": [2, 1]}]}})",
+        R"({"stream_capture_settings": {"key_interval": 1e39, "screenshot_range_stride_in_frames": 1e3}})",
         "CTRL+ALT+NUMPAD=",
     };
     int index = 0;
     for (const char* seed : seeds)
-        std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json", std::ios::binary) << seed;
+        std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json", std::ios::binary)
+            << seed;
     return 0;
 }

@@ -18,7 +18,9 @@ std::string ToJson(const rapidjson::Value& value)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    // The writer refuses a value JSON cannot hold (a non-finite number) and stops there.
+    const bool whole = value.Accept(writer);
+    const std::string text(buffer.GetString(), buffer.GetSize());
+    return whole ? text : "<cut short: " + text + ">";
 }
 } // namespace VigiloTest

@@ -9,7 +9,7 @@ namespace VigiloTest
 {
 // Parses a JSON text; a parse error leaves the document null, as the configuration reader does.
 rapidjson::Document Parse(const std::string& json);
-// The compact JSON text of a value.
+// The compact JSON text of a value; marked as cut short when the writer refused part of it.
 std::string ToJson(const rapidjson::Value& value);
 
 // The outcome of one read: its result and the messages logged during it, in order.

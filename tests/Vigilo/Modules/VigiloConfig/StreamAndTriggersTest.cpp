@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using VigiloTest::ReadJson;
 using ZOV::Vigilo::DefaultTriggers;
 using ZOV::Vigilo::StreamCaptureSettingsDesc;
@@ -67,6 +69,15 @@ TEST(StreamCaptureSettingsDescTest, ReadTable)
          true,
          {}},
         {R"({"screenshot_range_stride_in_frames": 18446744073709551615})", true, true, 100, 4.0f, true, {}},
+        // An interval beyond the float range is a value of another kind too; the largest float is not.
+        {R"({"key_interval": 1e39})", true, true, 100, 4.0f, true, {}},
+        {R"({"key_interval": -1e39})", true, true, 100, 4.0f, true, {}},
+        {R"({"key_interval": 1.7976931348623157e308})", true, true, 100, 4.0f, true, {}},
+        {R"({"key_interval": 3.5e38})", true, true, 100, 4.0f, true, {}},
+        {R"({"key_interval": 3.40282356e38})", true, true, 100, 3.4028234663852886e38f, true, {}},
+        {R"({"key_interval": 3.4028234663852886e38})", true, true, 100, 3.4028234663852886e38f, true, {}},
+        {R"({"key_interval": -3.4028234663852886e38})", true, true, 100, -3.4028234663852886e38f, true, {}},
+        {R"({"key_interval": 1e-50})", true, true, 100, 0.0f, true, {}},
         {"[]", false, true, 100, 4.0f, true, {"jval[g_stream_capture_settings_member].IsObject(): "}},
     };
     for (const Case& c : cases)
@@ -113,6 +124,21 @@ TEST(StreamCaptureSettingsDescTest, WriteReadBackAndSelectors)
     EXPECT_FALSE(read.IsDefault());
     read.SetDefaults();
     EXPECT_TRUE(read.IsDefault());
+
+    // A non-finite interval, which no file can hold, is never written: JSON has no such number.
+    for (const float interval :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()})
+    {
+        StreamCaptureSettingsDesc odd;
+        odd.m_key_interval = interval;
+        rapidjson::Document target;
+        target.SetObject();
+        ZovTest::ScopedLogCapture capture;
+        EXPECT_FALSE(odd.Write(target, target));
+        EXPECT_EQ(capture.Messages(), Messages{"std::isfinite(m_key_interval): "});
+        EXPECT_EQ(target.MemberCount(), 0u);
+    }
 
     EXPECT_EQ(&chapter.SelectScreenshotLayerEnabled(0), &chapter.m_screenshot_layer_enabled_by_frames);
     EXPECT_EQ(&chapter.SelectScreenshotLayerEnabled(1), &chapter.m_screenshot_layer_enabled_by_msec);

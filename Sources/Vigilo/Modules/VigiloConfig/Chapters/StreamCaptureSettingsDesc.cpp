@@ -4,6 +4,9 @@
 #include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ZOV
 {
 namespace Vigilo
@@ -22,6 +25,25 @@ void ReadStride(const JsonView& settings, const char* member, int64_t& field)
 {
     if (settings[member].IsInt64())
         field = settings[member].GetInt64();
+}
+
+// Any number that single precision holds, rounded to it. One beyond the float range (JSON has no
+// infinity) is a value of another kind and keeps the field too: converted, it would be infinity, which no
+// JSON writer can put back. Numbers within half a unit of the largest float round to it.
+void ReadInterval(const JsonView& settings, const char* member, float& field)
+{
+    using Limits = std::numeric_limits<float>;
+    static const double s_rounds_to_max =
+        static_cast<double>(Limits::max()) + std::ldexp(1.0, Limits::max_exponent - Limits::digits - 1);
+    if (!settings[member].IsNumber())
+        return;
+    const double value = settings[member].GetDouble();
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < s_rounds_to_max))
+        return;
+    field = magnitude <= Limits::max()
+                ? static_cast<float>(value)
+                : static_cast<float>(std::copysign(static_cast<double>(Limits::max()), value));
 }
 } // namespace
 
@@ -73,8 +95,7 @@ bool StreamCaptureSettingsDesc::Read(const rapidjson::Value& value, const rapidj
     ReadStride(settings, g_screenshot_range_stride_in_msec, m_screenshot_range_stride_in_msec);
     ReadSwitch(settings, g_deferred_stream_capture, m_deferred_stream_capture);
     ReadSwitch(settings, g_key_framing_time, m_key_framing_time);
-    if (settings[g_key_interval].IsNumber())
-        m_key_interval = static_cast<float>(settings[g_key_interval].GetDouble());
+    ReadInterval(settings, g_key_interval, m_key_interval);
     ReadSwitch(settings, g_key_framing_input, m_key_framing_input);
     ReadSwitch(settings, g_hud_layer, m_hud_layer);
     ReadSwitch(settings, g_metrics_layer, m_metrics_layer);
@@ -84,6 +105,9 @@ bool StreamCaptureSettingsDesc::Read(const rapidjson::Value& value, const rapidj
 bool StreamCaptureSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
     if (!ZOV_CHECK(jparent.IsObject()))
+        return false;
+    // JSON has no number for it: the document would be cut short where it stands.
+    if (!ZOV_CHECK(std::isfinite(m_key_interval)))
         return false;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value settings(rapidjson::kObjectType);
