@@ -54,6 +54,13 @@ DxFrame SampleDx11Frame()
     return frame;
 }
 
+DxFrame FlatThumbnailDx11Frame(int32_t rows)
+{
+    DxFrame frame = SampleDx11Frame();
+    frame.thumbnail = BmpImage(64, rows, 32, CoordinateRows(64, static_cast<uint32_t>(rows), 4));
+    return frame;
+}
+
 DxFrame SampleLegacyDxFrame()
 {
     DxFrame frame = SampleDx11Frame();

@@ -50,6 +50,10 @@ struct DxFrame
 // SampleLegacyDxFrame is the same with the version text "DX10" (api "DirectX 10", kind 256).
 DxFrame SampleDx11Frame();
 DxFrame SampleLegacyDxFrame();
+// SampleDx11Frame with a 64 x rows BMP thumbnail, so thumbnail 400 x (6.25 x rows). Below 128 KiB (rows
+// up to 10) QML shows it without Qt converting it on its global thread pool, whose hand-offs
+// ThreadSanitizer cannot see and no suppression can name: tests that show a thumbnail in QML use these.
+DxFrame FlatThumbnailDx11Frame(int32_t rows);
 Bytes DxFrameBytes(const DxFrame& frame);
 
 // A Direct3D 12 frame file (signature 0xD12): 704-byte header of four 128-byte texts, the sizes and the

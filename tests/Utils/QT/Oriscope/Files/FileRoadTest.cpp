@@ -226,7 +226,9 @@ TEST_F(FileRoadTest, AThumbnailLetGoIsReadAgainWhenWantedAndIsBitForBitTheFirst)
 
 TEST_F(FileRoadTest, AnImageBoundToACaptureReplacedUnderItsNameShowsTheNewPicture)
 {
-    const std::string folder = ZovTest::MakeCaptureFolder(m_dir / "caps", {"a.zov_frame"});
+    // Thumbnails small enough for QML to show without Qt's thread pool.
+    const std::string folder = ZovTest::MakeCaptureFolder(m_dir / "caps", {});
+    ZovTest::WriteDxFrame(folder, "a.zov_frame", ZovTest::FlatThumbnailDx11Frame(8));
     auto sp_directory = AddListed(folder, 1);
     ASSERT_NE(sp_directory, nullptr);
     std::shared_ptr<FilePresenter> sp_file = sp_directory->GetFileList().GetFile(0);
@@ -237,19 +239,17 @@ TEST_F(FileRoadTest, AnImageBoundToACaptureReplacedUnderItsNameShowsTheNewPictur
         component.createWithInitialProperties({{"file", QVariant::fromValue<QObject*>(sp_file.get())}}));
     ASSERT_NE(image, nullptr) << component.errorString().toStdString();
     ASSERT_TRUE(PumpUntil([&] { return image->property("status").toInt() == 1; }));
-    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(400, 200));
+    EXPECT_EQ(image->property("sourceSize").toSize(), QSize(400, 50));
 
-    // Another program writes a temporary and renames it over the capture: its thumbnail is square now.
-    ZovTest::DxFrame square = ZovTest::SampleDx11Frame();
-    square.thumbnail = ZovTest::BmpImage(16, 16, 32, ZovTest::CoordinateRows(16, 16, 4));
-    ZovTest::WriteDxFrame(folder, "a.tmp", square);
+    // Another program writes a temporary and renames it over the capture: its thumbnail is flatter now.
+    ZovTest::WriteDxFrame(folder, "a.tmp", ZovTest::FlatThumbnailDx11Frame(4));
     ASSERT_EQ(std::rename((folder + "/a.tmp").c_str(), (folder + "/a.zov_frame").c_str()), 0);
     sp_directory->RefreshFilesList();
     ASSERT_TRUE(PumpUntil(
         [&]
         {
             QCoreApplication::processEvents(); // the image loads through the event loop
-            return image->property("sourceSize").toSize() == QSize(400, 400);
+            return image->property("sourceSize").toSize() == QSize(400, 25);
         }));
     EXPECT_EQ(image->property("status").toInt(), 1);
     EXPECT_EQ(sp_directory->GetFileList().GetFile(0), sp_file);

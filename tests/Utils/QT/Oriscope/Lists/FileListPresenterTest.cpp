@@ -48,13 +48,10 @@ protected:
 
 TEST_F(FileListTest, ListsCapturesWithMetadataThumbnailsAndTheFirstOneSelected)
 {
-    // Flat thumbnails (400x50) that QML takes as they are: Qt converts a larger one for the scene graph on
-    // its global thread pool, whose futex-based locks ThreadSanitizer cannot see.
-    ZovTest::DxFrame frame = ZovTest::SampleDx11Frame();
-    frame.thumbnail = ZovTest::BmpImage(64, 8, 32, ZovTest::CoordinateRows(64, 8, 4));
+    // Thumbnails of 400x50, small enough for QML to show without Qt's thread pool.
     const std::string folder = Folder("caps", {});
     for (const char* name : {"a.zov_frame", "b.zov_frame", "c.zov_frame"})
-        ZovTest::WriteDxFrame(folder, name, frame);
+        ZovTest::WriteDxFrame(folder, name, ZovTest::FlatThumbnailDx11Frame(8));
     Times(folder, {{"a.zov_frame", 1000}, {"b.zov_frame", 3000}, {"c.zov_frame", 2000}});
     StartLocal();
     QSignalSpy files_count(m_list.get(), &ZOV::DirectoryListPresenter::filesCountChanged);
