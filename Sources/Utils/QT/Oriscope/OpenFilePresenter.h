@@ -105,8 +105,10 @@ signals:
 
 public slots:
     void OnFileStorageChanged(TransportPtr transport);
-    void RefreshFilesLocations(QString current_directory_path, QStringList add_directories,
-                               QStringList remove_directories);
+    // By reference: the update thread built the texts under the critical section, and the slot reads them
+    // only once it holds the section too (a copy made before would read them outside it).
+    void RefreshFilesLocations(const QString& current_directory_path, const QStringList& add_directories,
+                               const QStringList& remove_directories);
 
 private:
     // The body of the update thread (OpenFilePresenterLocations.cpp).

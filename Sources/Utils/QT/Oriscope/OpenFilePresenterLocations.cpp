@@ -92,8 +92,9 @@ void OpenFilePresenter::RunFileLocationUpdateLoop()
     }
 }
 
-void OpenFilePresenter::RefreshFilesLocations(QString current_directory_path, QStringList add_directories,
-                                              QStringList remove_directories)
+void OpenFilePresenter::RefreshFilesLocations(const QString& current_directory_path,
+                                              const QStringList& add_directories,
+                                              const QStringList& remove_directories)
 {
     CScopedLock lock(*m_up_critical_section);
     if (IsLocationsRestoreAllowed())
