@@ -2,8 +2,6 @@
 
 #include "Utils/Logging/Log.h"
 #include "Utils/Utils/OsUtils.h"
-#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
-#include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
 namespace ZOV
 {
@@ -19,6 +17,23 @@ LauncherSettings MakeDefaultLauncherSettings()
 }
 
 } // namespace
+
+// An injection type outside the API range fails the read.
+#define ZOV_FIELD_TAKE_ApiType(object, member, key)                                                          \
+    if (!ZOV_CHECK(object[key].IsInt()))                                                                     \
+        return false;                                                                                        \
+    const uint32_t global_injection_type = static_cast<uint32_t>(object[key].GetInt());                      \
+    if (!ZOV_CHECK(static_cast<uint32_t>(ApiType::Undefined) < global_injection_type &&                      \
+                   global_injection_type < static_cast<uint32_t>(ApiType::Count)))                           \
+        return false;                                                                                        \
+    member = static_cast<int32_t>(global_injection_type);
+
+// Only a member that differs from its default is written.
+#define ZOV_WRITE_IF_CHANGED(object, type, member, key, kind, default_value)                                 \
+    if (member != defaults.member)                                                                           \
+    {                                                                                                        \
+        ZOV_FIELD_WRITE(object, type, member, key, kind, default_value)                                      \
+    }
 
 // Made on first use rather than while the library loads, so that the Documents folder is looked up
 // in the environment the host has set up, and safely for chapters made by other initialisers.
@@ -36,22 +51,12 @@ ServerSettingsDesc::ServerSettingsDesc()
 void ServerSettingsDesc::SetDefaults()
 {
     const LauncherSettings& defaults = DefaultLauncherSettings();
-    m_allow_remote_connections = defaults.m_allow_remote_connections;
-    m_app_connection_port = defaults.m_app_connection_port;
-    m_sa_connection_port = defaults.m_sa_connection_port;
-    m_global_injection_type = defaults.m_global_injection_type;
-    m_is_tracing_enabled = defaults.m_is_tracing_enabled;
-    m_capture_files_location = defaults.m_capture_files_location;
+    ZOV_SERVER_SETTINGS_FIELDS(ZOV_FIELD_COPY, defaults)
 }
 
 bool ServerSettingsDesc::operator==(const ServerSettingsDesc& other) const
 {
-    return m_allow_remote_connections == other.m_allow_remote_connections &&
-           m_app_connection_port == other.m_app_connection_port &&
-           m_sa_connection_port == other.m_sa_connection_port &&
-           m_global_injection_type == other.m_global_injection_type &&
-           m_is_tracing_enabled == other.m_is_tracing_enabled &&
-           m_capture_files_location == other.m_capture_files_location;
+    return true ZOV_SERVER_SETTINGS_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 bool ServerSettingsDesc::IsDefault() const
@@ -79,47 +84,7 @@ bool ServerSettingsDesc::Read(const rapidjson::Value& value, const rapidjson::Va
         return false;
     const JsonView server_settings_object = jval[g_server_settings_member];
 
-    if (server_settings_object.HasMember(g_allow_remote_connections_member))
-    {
-        if (!ZOV_CHECK(server_settings_object[g_allow_remote_connections_member].IsBool()))
-            return false;
-        m_allow_remote_connections = server_settings_object[g_allow_remote_connections_member].GetBool();
-    }
-    if (server_settings_object.HasMember(g_app_connection_port_member))
-    {
-        if (!ZOV_CHECK(server_settings_object[g_app_connection_port_member].IsInt()))
-            return false;
-        m_app_connection_port = server_settings_object[g_app_connection_port_member].GetInt();
-    }
-    if (server_settings_object.HasMember(g_sa_connection_port_member))
-    {
-        if (!ZOV_CHECK(server_settings_object[g_sa_connection_port_member].IsInt()))
-            return false;
-        m_sa_connection_port = server_settings_object[g_sa_connection_port_member].GetInt();
-    }
-    if (server_settings_object.HasMember(g_global_injection_type_member))
-    {
-        if (!ZOV_CHECK(server_settings_object[g_global_injection_type_member].IsInt()))
-            return false;
-        const uint32_t global_injection_type =
-            static_cast<uint32_t>(server_settings_object[g_global_injection_type_member].GetInt());
-        if (!ZOV_CHECK(static_cast<uint32_t>(ApiType::Undefined) < global_injection_type &&
-                       global_injection_type < static_cast<uint32_t>(ApiType::Count)))
-            return false;
-        m_global_injection_type = static_cast<int32_t>(global_injection_type);
-    }
-    if (server_settings_object.HasMember(g_is_tracing_enabled_member))
-    {
-        if (!ZOV_CHECK(server_settings_object[g_is_tracing_enabled_member].IsBool()))
-            return false;
-        m_is_tracing_enabled = server_settings_object[g_is_tracing_enabled_member].GetBool();
-    }
-    if (server_settings_object.HasMember(g_capture_files_location))
-    {
-        if (!ZOV_CHECK(server_settings_object[g_capture_files_location].IsString()))
-            return false;
-        m_capture_files_location = server_settings_object[g_capture_files_location].GetString();
-    }
+    ZOV_SERVER_SETTINGS_FIELDS(ZOV_FIELD_READ_OPTIONAL, server_settings_object)
     return true;
 }
 
@@ -132,24 +97,7 @@ bool ServerSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Document& j
     const ServerSettingsDesc defaults;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value settings(rapidjson::kObjectType);
-    if (m_allow_remote_connections != defaults.m_allow_remote_connections)
-        settings.AddMember(KeyRef(g_allow_remote_connections_member),
-                           rapidjson::Value(m_allow_remote_connections), allocator);
-    if (m_app_connection_port != defaults.m_app_connection_port)
-        settings.AddMember(KeyRef(g_app_connection_port_member), rapidjson::Value(m_app_connection_port),
-                           allocator);
-    if (m_sa_connection_port != defaults.m_sa_connection_port)
-        settings.AddMember(KeyRef(g_sa_connection_port_member), rapidjson::Value(m_sa_connection_port),
-                           allocator);
-    if (m_global_injection_type != defaults.m_global_injection_type)
-        settings.AddMember(KeyRef(g_global_injection_type_member), rapidjson::Value(m_global_injection_type),
-                           allocator);
-    if (m_is_tracing_enabled != defaults.m_is_tracing_enabled)
-        settings.AddMember(KeyRef(g_is_tracing_enabled_member), rapidjson::Value(m_is_tracing_enabled),
-                           allocator);
-    if (m_capture_files_location != defaults.m_capture_files_location)
-        settings.AddMember(KeyRef(g_capture_files_location), CopyString(m_capture_files_location, jdoc),
-                           allocator);
+    ZOV_SERVER_SETTINGS_FIELDS(ZOV_WRITE_IF_CHANGED, settings)
     jparent.AddMember(KeyRef(g_server_settings_member), settings, allocator);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vigilo/Modules/VigiloConfig/Chapters/ChapterFields.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
 
 #include <cstdint>
@@ -16,15 +18,21 @@ enum class ApiType : uint32_t
     Count = 7
 };
 
+// The six settings of the server chapter, in file order. The injection type is an integer naming one
+// capture API; the capture folder's default is looked up at run time (see DefaultLauncherSettings).
+#define ZOV_SERVER_SETTINGS_FIELDS(FIELD, object)                                                            \
+    FIELD(object, bool, m_allow_remote_connections, g_allow_remote_connections_member, Bool, false)          \
+    FIELD(object, int32_t, m_app_connection_port, g_app_connection_port_member, Int, 12721)                  \
+    FIELD(object, int32_t, m_sa_connection_port, g_sa_connection_port_member, Int, 27072)                    \
+    FIELD(object, int32_t, m_global_injection_type, g_global_injection_type_member, ApiType,                 \
+          static_cast<int32_t>(ApiType::Undefined))                                                          \
+    FIELD(object, bool, m_is_tracing_enabled, g_is_tracing_enabled_member, Bool, false)                      \
+    FIELD(object, std::string, m_capture_files_location, g_capture_files_location, String, std::string())
+
 // The launcher's own settings record; this library uses the six settings of the server chapter.
 struct LauncherSettings
 {
-    bool m_allow_remote_connections = false;
-    int32_t m_app_connection_port = 12721;
-    int32_t m_sa_connection_port = 27072;
-    int32_t m_global_injection_type = static_cast<int32_t>(ApiType::Undefined);
-    bool m_is_tracing_enabled = false;
-    std::string m_capture_files_location;
+    ZOV_SERVER_SETTINGS_FIELDS(ZOV_FIELD_DECLARE, )
 };
 
 // The process-wide default record; its capture folder is the suite folder under Documents ("" when that
@@ -52,12 +60,7 @@ public:
     // The override's folder when one is given and it differs from the default record's, else ours.
     std::string GetCaptureFilesLocation(const LauncherSettings* override_settings) const;
 
-    bool m_allow_remote_connections = false;
-    int32_t m_app_connection_port = 0;
-    int32_t m_sa_connection_port = 0;
-    int32_t m_global_injection_type = 0;
-    bool m_is_tracing_enabled = false;
-    std::string m_capture_files_location;
+    ZOV_SERVER_SETTINGS_FIELDS(ZOV_FIELD_DECLARE, )
 };
 } // namespace Vigilo
 } // namespace ZOV
