@@ -1,6 +1,7 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/MetricsGroupDesc.h"
 
 #include "Utils/Logging/Log.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/NestedGroup.h"
 #include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
@@ -84,93 +85,24 @@ bool MetricsGroupDesc::operator==(const MetricsGroupDesc& other) const
 
 bool MetricsGroupDesc::Read(const rapidjson::Value& value, const rapidjson::Value* jname)
 {
-    const NestingDepth depth;
-    if (!ZOV_CHECK(!!jname))
-        return false;
-    if (!ZOV_CHECK(jname->IsString()))
-        return false;
-    m_name = JsonView(*jname).GetString();
-    const JsonView jval(value);
+    ZOV_NESTED_GROUP_READ_NAME()
     if (jval[g_group_type_member].IsUint())
         m_group_type = jval[g_group_type_member].GetUint();
-    if (!ZOV_CHECK(jval.IsObject()))
-        return false;
-    if (!ZOV_CHECK(depth.Value() <= kMaxGroupDepth))
-        return false;
-
-    bool result = true;
-    m_groups.clear();
-    for (const auto& group_member : jval.Members())
-    {
-        if (!group_member.value.IsObject())
-            continue;
-        MetricsGroupDesc metrics_group;
-        if (!ZOV_CHECK(metrics_group.Read(group_member.value, &group_member.name)))
-        {
-            result = false;
-            continue;
-        }
-        m_groups.push_back(std::move(metrics_group));
-    }
-
-    m_metrics.clear();
-    if (!jval.HasMember(g_metrics_member))
-        return result;
-    if (!ZOV_CHECK(jval[g_metrics_member].IsArray()))
-        return false;
-    for (const rapidjson::Value& metric_value : jval[g_metrics_member].Elements())
-    {
-        MetricDesc metric;
-        if (!ZOV_CHECK(metric.Read(metric_value, nullptr)))
-        {
-            result = false;
-            continue;
-        }
-        m_metrics.push_back(std::move(metric));
-    }
-    return result;
+    ZOV_NESTED_GROUP_READ_MEMBERS(MetricsGroupDesc, metric, metrics, MetricDesc)
 }
 
 bool MetricsGroupDesc::Read(const rapidjson::Value& jparent)
 {
-    const JsonView jval(jparent);
-    if (!ZOV_CHECK(jval.IsObject()))
-        return false;
-    const rapidjson::Value::Member* member = jval.FindMember(g_metrics_member);
-    if (member == nullptr)
-    {
-        m_metrics.clear();
-        m_groups.clear();
-        return true;
-    }
-    return Read(member->value, &member->name);
+    ZOV_NESTED_GROUP_READ_FROM(jparent, g_metrics_member, metrics)
 }
 
 bool MetricsGroupDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
     if (!ZOV_CHECK(jparent.IsObject()))
         return false;
-    auto& allocator = jdoc.GetAllocator();
-    bool result = true;
     rapidjson::Value group_object(rapidjson::kObjectType);
-    group_object.AddMember(KeyRef(g_group_type_member), rapidjson::Value(m_group_type), allocator);
-    if (!m_metrics.empty())
-    {
-        rapidjson::Value metrics_array(rapidjson::kArrayType);
-        for (MetricDesc& metric : m_metrics)
-        {
-            if (!ZOV_CHECK(metric.Write(metrics_array, jdoc)))
-                result = false;
-        }
-        group_object.AddMember(KeyRef(g_metrics_member), metrics_array, allocator);
-    }
-    for (MetricsGroupDesc& metrics_group : m_groups)
-    {
-        if (!ZOV_CHECK(metrics_group.Write(group_object, jdoc)))
-            result = false;
-    }
-    jparent.AddMember(CopyString(m_name, jdoc), group_object, allocator);
-    return result;
+    group_object.AddMember(KeyRef(g_group_type_member), rapidjson::Value(m_group_type), jdoc.GetAllocator());
+    ZOV_NESTED_GROUP_WRITE(metric, metrics, CopyString(m_name, jdoc))
 }
 } // namespace Vigilo
 } // namespace ZOV

@@ -1,6 +1,7 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/TracingSettingsDesc.h"
 
 #include "Utils/Logging/Log.h"
+#include "Vigilo/Modules/VigiloConfig/Chapters/NestedGroup.h"
 #include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 #include "Vigilo/Modules/VigiloConfig/KeyboardShortcut.h"
@@ -51,90 +52,21 @@ bool TracingDomainsGroupDesc::operator==(const TracingDomainsGroupDesc& other) c
 
 bool TracingDomainsGroupDesc::Read(const rapidjson::Value& value)
 {
-    const JsonView jval(value);
-    if (!ZOV_CHECK(jval.IsObject()))
-        return false;
-    const rapidjson::Value::Member* member = jval.FindMember(g_tracing_domains_member);
-    if (member == nullptr)
-    {
-        m_domains.clear();
-        m_groups.clear();
-        return true;
-    }
-    return Read(member->value, &member->name);
+    ZOV_NESTED_GROUP_READ_FROM(value, g_tracing_domains_member, domains)
 }
 
 bool TracingDomainsGroupDesc::Read(const rapidjson::Value& value, const rapidjson::Value* jname)
 {
-    const NestingDepth depth;
-    if (!ZOV_CHECK(!!jname))
-        return false;
-    if (!ZOV_CHECK(jname->IsString()))
-        return false;
-    m_name = JsonView(*jname).GetString();
-    const JsonView jval(value);
-    if (!ZOV_CHECK(jval.IsObject()))
-        return false;
-    if (!ZOV_CHECK(depth.Value() <= kMaxGroupDepth))
-        return false;
-
-    bool result = true;
-    m_groups.clear();
-    for (const auto& group_member : jval.Members())
-    {
-        if (!group_member.value.IsObject())
-            continue;
-        TracingDomainsGroupDesc domains_group;
-        if (!ZOV_CHECK(domains_group.Read(group_member.value, &group_member.name)))
-        {
-            result = false;
-            continue;
-        }
-        m_groups.push_back(std::move(domains_group));
-    }
-
-    m_domains.clear();
-    if (!jval.HasMember(g_domains_member))
-        return result;
-    if (!ZOV_CHECK(jval[g_domains_member].IsArray()))
-        return false;
-    for (const rapidjson::Value& domain_value : jval[g_domains_member].Elements())
-    {
-        OptionDesc domain(std::string(), false);
-        if (!ZOV_CHECK(domain.Read(domain_value, nullptr)))
-        {
-            result = false;
-            continue;
-        }
-        m_domains.push_back(std::move(domain));
-    }
-    return result;
+    ZOV_NESTED_GROUP_READ_NAME()
+    ZOV_NESTED_GROUP_READ_MEMBERS(TracingDomainsGroupDesc, domain, domains, OptionDesc, std::string(), false)
 }
 
 bool TracingDomainsGroupDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
     if (!ZOV_CHECK(jparent.IsObject()))
         return false;
-    auto& allocator = jdoc.GetAllocator();
-    bool result = true;
     rapidjson::Value group_object(rapidjson::kObjectType);
-    if (!m_domains.empty())
-    {
-        rapidjson::Value domains_array(rapidjson::kArrayType);
-        for (OptionDesc& domain : m_domains)
-        {
-            if (!ZOV_CHECK(domain.Write(domains_array, jdoc)))
-                result = false;
-        }
-        group_object.AddMember(KeyRef(g_domains_member), domains_array, allocator);
-    }
-    for (TracingDomainsGroupDesc& domains_group : m_groups)
-    {
-        if (!ZOV_CHECK(domains_group.Write(group_object, jdoc)))
-            result = false;
-    }
-    jparent.AddMember(KeyRef(m_name), group_object, allocator);
-    return result;
+    ZOV_NESTED_GROUP_WRITE(domain, domains, KeyRef(m_name))
 }
 
 void TracingDomainsGroupDesc::CollectDomains(std::vector<OptionDesc>& out) const
