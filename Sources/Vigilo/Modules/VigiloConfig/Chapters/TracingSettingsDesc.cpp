@@ -272,12 +272,8 @@ bool TracingProvidersDesc::Write(rapidjson::Value& jparent, rapidjson::Document&
 
 bool TracingSettingsDesc::operator==(const TracingSettingsDesc& other) const
 {
-    return m_capture_application_startup == other.m_capture_application_startup &&
-           m_trace_duration == other.m_trace_duration &&
-           m_capture_gpu_context == other.m_capture_gpu_context &&
-           m_capture_parallel_execution == other.m_capture_parallel_execution &&
-           m_trace_system_view == other.m_trace_system_view && m_tracing_domains == other.m_tracing_domains &&
-           m_custom_providers == other.m_custom_providers;
+    return m_tracing_domains == other.m_tracing_domains &&
+           m_custom_providers == other.m_custom_providers ZOV_TRACING_SETTINGS_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 bool TracingSettingsDesc::IsDefault() const
@@ -288,12 +284,7 @@ bool TracingSettingsDesc::IsDefault() const
 
 void TracingSettingsDesc::SetDefaults()
 {
-    static const TracingSettingsDesc s_defaults;
-    m_capture_application_startup = s_defaults.m_capture_application_startup;
-    m_trace_duration = s_defaults.m_trace_duration;
-    m_capture_gpu_context = s_defaults.m_capture_gpu_context;
-    m_capture_parallel_execution = s_defaults.m_capture_parallel_execution;
-    m_trace_system_view = s_defaults.m_trace_system_view;
+    ZOV_TRACING_SETTINGS_FIELDS(ZOV_FIELD_RESET, )
     m_tracing_domains.m_domains.clear();
     m_tracing_domains.m_groups.clear();
     m_custom_providers.m_providers.clear();
@@ -310,38 +301,9 @@ bool TracingSettingsDesc::Read(const rapidjson::Value& value, const rapidjson::V
         return false;
     const JsonView tracing_settings_object = jval[g_tracing_settings_member];
 
-    if (!ZOV_CHECK(tracing_settings_object.HasMember(g_capture_application_startup_member)))
-        return false;
-    if (!ZOV_CHECK(tracing_settings_object[g_capture_application_startup_member].IsBool()))
-        return false;
-    m_capture_application_startup = tracing_settings_object[g_capture_application_startup_member].GetBool();
-    if (!ZOV_CHECK(tracing_settings_object.HasMember(g_trace_duration_member)))
-        return false;
-    if (!ZOV_CHECK(tracing_settings_object[g_trace_duration_member].IsInt()))
-        return false;
-    m_trace_duration = tracing_settings_object[g_trace_duration_member].GetInt();
-
-    m_trace_system_view = true;
-    if (tracing_settings_object.HasMember(g_trace_system_view))
-    {
-        if (!ZOV_CHECK(tracing_settings_object[g_trace_system_view].IsBool()))
-            return false;
-        m_trace_system_view = tracing_settings_object[g_trace_system_view].GetBool();
-    }
-    m_capture_gpu_context = false;
-    if (tracing_settings_object.HasMember(g_capture_gpu_context))
-    {
-        if (!ZOV_CHECK(tracing_settings_object[g_capture_gpu_context].IsBool()))
-            return false;
-        m_capture_gpu_context = tracing_settings_object[g_capture_gpu_context].GetBool();
-    }
-    m_capture_parallel_execution = false;
-    if (tracing_settings_object.HasMember(g_capture_parallel_execution))
-    {
-        if (!ZOV_CHECK(tracing_settings_object[g_capture_parallel_execution].IsBool()))
-            return false;
-        m_capture_parallel_execution = tracing_settings_object[g_capture_parallel_execution].GetBool();
-    }
+    ZOV_TRACING_REQUIRED_FIELDS(ZOV_FIELD_READ_REQUIRED, tracing_settings_object)
+    ZOV_TRACING_VIEW_FIELDS(ZOV_FIELD_READ_OR_DEFAULT, tracing_settings_object)
+    ZOV_TRACING_CAPTURE_FIELDS(ZOV_FIELD_READ_OR_DEFAULT, tracing_settings_object)
 
     if (!ZOV_CHECK(m_tracing_domains.Read(tracing_settings_object)))
         return false;
@@ -364,13 +326,7 @@ bool TracingSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Document& 
         return false;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value settings(rapidjson::kObjectType);
-    settings.AddMember(KeyRef(g_capture_application_startup_member),
-                       rapidjson::Value(m_capture_application_startup), allocator);
-    settings.AddMember(KeyRef(g_trace_duration_member), rapidjson::Value(m_trace_duration), allocator);
-    settings.AddMember(KeyRef(g_capture_gpu_context), rapidjson::Value(m_capture_gpu_context), allocator);
-    settings.AddMember(KeyRef(g_capture_parallel_execution), rapidjson::Value(m_capture_parallel_execution),
-                       allocator);
-    settings.AddMember(KeyRef(g_trace_system_view), rapidjson::Value(m_trace_system_view), allocator);
+    ZOV_TRACING_SETTINGS_FIELDS(ZOV_FIELD_WRITE, settings)
     const bool domains_written = m_tracing_domains.Write(settings, jdoc);
     bool providers_written = false;
     rapidjson::Value providers(rapidjson::kArrayType);

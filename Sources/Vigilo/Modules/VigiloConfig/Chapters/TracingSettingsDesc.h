@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Vigilo/Modules/VigiloConfig/Chapters/ChapterFields.h"
 #include "Vigilo/Modules/VigiloConfig/Chapters/OptionDesc.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
 
 #include <cstdint>
@@ -86,6 +88,22 @@ public:
     std::vector<TracingProviderDesc> m_providers;
 };
 
+// The switches and the duration of the tracing chapter, in three lists: the file holds them in the order
+// required, capture, view, and a read takes them in the order required, view, capture (a read that fails
+// keeps what follows the failing member).
+#define ZOV_TRACING_REQUIRED_FIELDS(FIELD, object)                                                           \
+    FIELD(object, bool, m_capture_application_startup, g_capture_application_startup_member, Bool, false)    \
+    FIELD(object, int32_t, m_trace_duration, g_trace_duration_member, Int, 5)
+#define ZOV_TRACING_CAPTURE_FIELDS(FIELD, object)                                                            \
+    FIELD(object, bool, m_capture_gpu_context, g_capture_gpu_context, Bool, false)                           \
+    FIELD(object, bool, m_capture_parallel_execution, g_capture_parallel_execution, Bool, false)
+#define ZOV_TRACING_VIEW_FIELDS(FIELD, object)                                                               \
+    FIELD(object, bool, m_trace_system_view, g_trace_system_view, Bool, true)
+#define ZOV_TRACING_SETTINGS_FIELDS(FIELD, object)                                                           \
+    ZOV_TRACING_REQUIRED_FIELDS(FIELD, object)                                                               \
+    ZOV_TRACING_CAPTURE_FIELDS(FIELD, object)                                                                \
+    ZOV_TRACING_VIEW_FIELDS(FIELD, object)
+
 // The tracing chapter under "tracing_settings".
 class TracingSettingsDesc : public IJsonSerializable
 {
@@ -106,11 +124,7 @@ public:
     // stay).
     void SetDefaults();
 
-    bool m_capture_application_startup = false;
-    int32_t m_trace_duration = 5;
-    bool m_capture_gpu_context = false;
-    bool m_capture_parallel_execution = false;
-    bool m_trace_system_view = true;
+    ZOV_TRACING_SETTINGS_FIELDS(ZOV_FIELD_DECLARE, )
     TracingDomainsGroupDesc m_tracing_domains;
     TracingProvidersDesc m_custom_providers;
 };
