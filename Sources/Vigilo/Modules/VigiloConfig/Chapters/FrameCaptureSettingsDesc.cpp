@@ -1,47 +1,46 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/FrameCaptureSettingsDesc.h"
 
 #include "Utils/Logging/Log.h"
-#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 
 namespace ZOV
 {
 namespace Vigilo
 {
-namespace
-{
-OptionDescList DefaultGlDelimiters()
+// Every member is read whatever the earlier ones gave; only the lists decide the result.
+#define ZOV_READ_FRAME_SETTING(object, type, member, key, kind, default_value)                               \
+    ZOV_READ_FRAME_##kind(object, member, key)
+#define ZOV_READ_FRAME_Delimiters(object, member, key)                                                       \
+    member.clear();                                                                                          \
+    if (!ReadDelimeters(object, member, key))                                                                \
+        result = false;
+#define ZOV_READ_FRAME_Int(object, member, key) member = ReadIntValue(object, key);
+
+#define ZOV_WRITE_FRAME_SETTING(object, type, member, key, kind, default_value)                              \
+    ZOV_WRITE_FRAME_##kind(object, type, member, key, kind, default_value)
+#define ZOV_WRITE_FRAME_Delimiters(object, type, member, key, kind, default_value)                           \
+    if (!WriteDelimeters(object, jdoc, member, key))                                                         \
+        result = false;
+#define ZOV_WRITE_FRAME_Int ZOV_FIELD_WRITE
+
+OptionDescList DefaultGlFrameDelimiters()
 {
     return {{"SwapBuffers", true}, {"SetCurrentContext", false}, {"glBlitFramebuffer", false},
             {"glClear", false},    {"glFinish", false},          {"glFlush", false}};
 }
 
-OptionDescList DefaultDx12Delimiters()
+OptionDescList DefaultDx12FrameDelimiters()
 {
     return {{"Present", true}, {"ExecuteCommandList", false}};
-}
-} // namespace
-
-FrameCaptureSettingsDesc::FrameCaptureSettingsDesc()
-{
-    SetDefaults();
 }
 
 void FrameCaptureSettingsDesc::SetDefaults()
 {
-    m_gl_frame_delimiters = DefaultGlDelimiters();
-    m_dx12_frame_delimiters = DefaultDx12Delimiters();
-    m_frame_count_to_capture = 1;
-    m_gl_delimeter_value = 0;
-    m_dx12_delimeter_value = 0;
+    ZOV_FRAME_CAPTURE_FIELDS(ZOV_FIELD_RESET, )
 }
 
 bool FrameCaptureSettingsDesc::operator==(const FrameCaptureSettingsDesc& other) const
 {
-    return m_gl_frame_delimiters == other.m_gl_frame_delimiters &&
-           m_dx12_frame_delimiters == other.m_dx12_frame_delimiters &&
-           m_frame_count_to_capture == other.m_frame_count_to_capture &&
-           m_gl_delimeter_value == other.m_gl_delimeter_value &&
-           m_dx12_delimeter_value == other.m_dx12_delimeter_value;
+    return true ZOV_FRAME_CAPTURE_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 bool FrameCaptureSettingsDesc::IsDefault() const
@@ -60,16 +59,9 @@ bool FrameCaptureSettingsDesc::Read(const rapidjson::Value& value, const rapidjs
     if (!ZOV_CHECK(jval[g_frame_capture_settings_member].IsObject()))
         return false;
     const JsonView settings_object = jval[g_frame_capture_settings_member];
-    m_gl_frame_delimiters.clear();
-    m_dx12_frame_delimiters.clear();
-    // Every member is read whatever the earlier ones gave; only the lists decide the result.
-    const bool gl_read = ReadDelimeters(settings_object, m_gl_frame_delimiters, g_gl_frame_delimiters_member);
-    m_gl_delimeter_value = ReadIntValue(settings_object, g_gl_delimeter_value_member);
-    const bool dx12_read =
-        ReadDelimeters(settings_object, m_dx12_frame_delimiters, g_dx12_frame_delimiters_member);
-    m_frame_count_to_capture = ReadIntValue(settings_object, g_frame_count_to_capture_member);
-    m_dx12_delimeter_value = ReadIntValue(settings_object, g_dx12_delimeter_value_member);
-    return gl_read && dx12_read;
+    bool result = true;
+    ZOV_FRAME_CAPTURE_FIELDS(ZOV_READ_FRAME_SETTING, settings_object)
+    return result;
 }
 
 bool FrameCaptureSettingsDesc::ReadDelimeters(const JsonView& settings_object, OptionDescList& list,
@@ -108,18 +100,10 @@ bool FrameCaptureSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Docum
         return false;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value settings_object(rapidjson::kObjectType);
-    const bool gl_written =
-        WriteDelimeters(settings_object, jdoc, m_gl_frame_delimiters, g_gl_frame_delimiters_member);
-    settings_object.AddMember(KeyRef(g_gl_delimeter_value_member), rapidjson::Value(m_gl_delimeter_value),
-                              allocator);
-    const bool dx12_written =
-        WriteDelimeters(settings_object, jdoc, m_dx12_frame_delimiters, g_dx12_frame_delimiters_member);
-    settings_object.AddMember(KeyRef(g_frame_count_to_capture_member),
-                              rapidjson::Value(m_frame_count_to_capture), allocator);
-    settings_object.AddMember(KeyRef(g_dx12_delimeter_value_member), rapidjson::Value(m_dx12_delimeter_value),
-                              allocator);
+    bool result = true;
+    ZOV_FRAME_CAPTURE_FIELDS(ZOV_WRITE_FRAME_SETTING, settings_object)
     jparent.AddMember(KeyRef(g_frame_capture_settings_member), settings_object, allocator);
-    return gl_written && dx12_written;
+    return result;
 }
 
 bool FrameCaptureSettingsDesc::WriteDelimeters(rapidjson::Value& settings_object, rapidjson::Document& jdoc,
