@@ -1,7 +1,6 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/StreamCaptureSettingsDesc.h"
 
 #include "Utils/Logging/Log.h"
-#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
 #include <cmath>
@@ -47,16 +46,13 @@ void ReadInterval(const JsonView& settings, const char* member, float& field)
 }
 } // namespace
 
+// Each member is read by the helper of its kind.
+#define ZOV_READ_STREAM_SETTING(object, type, member, key, kind, default_value)                              \
+    Read##kind(object, key, member);
+
 bool StreamCaptureSettingsDesc::operator==(const StreamCaptureSettingsDesc& other) const
 {
-    return m_screenshot_layer_enabled_by_frames == other.m_screenshot_layer_enabled_by_frames &&
-           m_screenshot_layer_enabled_by_msec == other.m_screenshot_layer_enabled_by_msec &&
-           m_screenshot_range_stride_in_frames == other.m_screenshot_range_stride_in_frames &&
-           m_screenshot_range_stride_in_msec == other.m_screenshot_range_stride_in_msec &&
-           m_deferred_stream_capture == other.m_deferred_stream_capture &&
-           m_key_framing_time == other.m_key_framing_time && m_key_interval == other.m_key_interval &&
-           m_key_framing_input == other.m_key_framing_input && m_hud_layer == other.m_hud_layer &&
-           m_metrics_layer == other.m_metrics_layer;
+    return true ZOV_STREAM_CAPTURE_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 bool StreamCaptureSettingsDesc::IsDefault() const
@@ -89,16 +85,7 @@ bool StreamCaptureSettingsDesc::Read(const rapidjson::Value& value, const rapidj
     if (!ZOV_CHECK(jval[g_stream_capture_settings_member].IsObject()))
         return false;
     const JsonView settings = jval[g_stream_capture_settings_member];
-    ReadSwitch(settings, g_screenshot_layer_enabled_by_frames, m_screenshot_layer_enabled_by_frames);
-    ReadSwitch(settings, g_screenshot_layer_enabled_by_msec, m_screenshot_layer_enabled_by_msec);
-    ReadStride(settings, g_screenshot_range_stride_in_frames, m_screenshot_range_stride_in_frames);
-    ReadStride(settings, g_screenshot_range_stride_in_msec, m_screenshot_range_stride_in_msec);
-    ReadSwitch(settings, g_deferred_stream_capture, m_deferred_stream_capture);
-    ReadSwitch(settings, g_key_framing_time, m_key_framing_time);
-    ReadInterval(settings, g_key_interval, m_key_interval);
-    ReadSwitch(settings, g_key_framing_input, m_key_framing_input);
-    ReadSwitch(settings, g_hud_layer, m_hud_layer);
-    ReadSwitch(settings, g_metrics_layer, m_metrics_layer);
+    ZOV_STREAM_CAPTURE_FIELDS(ZOV_READ_STREAM_SETTING, settings)
     return true;
 }
 
@@ -111,20 +98,7 @@ bool StreamCaptureSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Docu
         return false;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value settings(rapidjson::kObjectType);
-    const auto add = [&](const char* member, rapidjson::Value value)
-    {
-        settings.AddMember(KeyRef(member), value, allocator);
-    };
-    add(g_screenshot_layer_enabled_by_frames, rapidjson::Value(m_screenshot_layer_enabled_by_frames));
-    add(g_screenshot_layer_enabled_by_msec, rapidjson::Value(m_screenshot_layer_enabled_by_msec));
-    add(g_screenshot_range_stride_in_frames, rapidjson::Value(m_screenshot_range_stride_in_frames));
-    add(g_screenshot_range_stride_in_msec, rapidjson::Value(m_screenshot_range_stride_in_msec));
-    add(g_deferred_stream_capture, rapidjson::Value(m_deferred_stream_capture));
-    add(g_key_framing_time, rapidjson::Value(m_key_framing_time));
-    add(g_key_interval, rapidjson::Value(static_cast<double>(m_key_interval)));
-    add(g_key_framing_input, rapidjson::Value(m_key_framing_input));
-    add(g_hud_layer, rapidjson::Value(m_hud_layer));
-    add(g_metrics_layer, rapidjson::Value(m_metrics_layer));
+    ZOV_STREAM_CAPTURE_FIELDS(ZOV_FIELD_WRITE, settings)
     jparent.AddMember(KeyRef(g_stream_capture_settings_member), settings, allocator);
     return true;
 }
