@@ -41,10 +41,20 @@
     {                                                                                                        \
         ZOV_FIELD_TAKE_##kind(object, member, key)                                                           \
     }
-// An absent member sets the field to its default.
+// The field is set to its default first, where an absent member or one of another kind leaves it.
 #define ZOV_FIELD_READ_OR_DEFAULT(object, type, member, key, kind, default_value)                            \
     member = default_value;                                                                                  \
     ZOV_FIELD_READ_OPTIONAL(object, type, member, key, kind, default_value)
+// An absent member sets the field to its default; one of another kind fails the read and keeps the field.
+#define ZOV_FIELD_READ_ELSE_DEFAULT(object, type, member, key, kind, default_value)                          \
+    if (object.HasMember(key))                                                                               \
+    {                                                                                                        \
+        ZOV_FIELD_TAKE_##kind(object, member, key)                                                           \
+    }                                                                                                        \
+    else                                                                                                     \
+    {                                                                                                        \
+        member = default_value;                                                                              \
+    }
 // An absent member fails the read.
 #define ZOV_FIELD_READ_REQUIRED(object, type, member, key, kind, default_value)                              \
     if (!ZOV_CHECK(object.HasMember(key)))                                                                   \

@@ -2,59 +2,37 @@
 
 #include "Utils/Logging/Log.h"
 #include "Vigilo/Modules/VigiloConfig/Chapters/NestedGroup.h"
-#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
 namespace ZOV
 {
 namespace Vigilo
 {
+#define ZOV_FIELD_TAKE_HudOrder(object, member, key) ZOV_FIELD_TAKE(object, member, key, Int)
+#define ZOV_FIELD_TAKE_Flags(object, member, key)                                                            \
+    const JsonView flags_val = object[key];                                                                  \
+    if (!ZOV_CHECK(flags_val.IsUint()))                                                                      \
+        return false;                                                                                        \
+    member = flags_val.GetUint();
+
+#define ZOV_WRITE_METRIC_FIELD(object, type, member, key, kind, default_value)                               \
+    if (ZOV_METRIC_WRITES_##kind(member))                                                                    \
+    {                                                                                                        \
+        ZOV_FIELD_WRITE(object, type, member, key, kind, default_value)                                      \
+    }
+#define ZOV_METRIC_WRITES_HudOrder(member) member >= 0
+#define ZOV_METRIC_WRITES_Flags(member) member != 0
+
 bool MetricDesc::operator==(const MetricDesc& other) const
 {
-    return m_uri == other.m_uri && m_name == other.m_name && m_units == other.m_units &&
-           m_desc == other.m_desc && m_show_in_hud_order == other.m_show_in_hud_order &&
-           m_flags == other.m_flags;
+    return true ZOV_METRIC_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 bool MetricDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
 {
     const JsonView jval(value);
-    if (!ZOV_CHECK(jval.HasMember(g_uri_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_uri_member].IsString()))
-        return false;
-    m_uri = jval[g_uri_member].GetString();
-    if (!ZOV_CHECK(jval.HasMember(g_name_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_name_member].IsString()))
-        return false;
-    m_name = jval[g_name_member].GetString();
-    if (!ZOV_CHECK(jval.HasMember(g_units_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_units_member].IsString()))
-        return false;
-    m_units = jval[g_units_member].GetString();
-    if (!ZOV_CHECK(jval.HasMember(g_desc_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_desc_member].IsString()))
-        return false;
-    m_desc = jval[g_desc_member].GetString();
-
-    m_show_in_hud_order = -1;
-    if (jval.HasMember(g_show_in_hud_order_member))
-    {
-        if (!ZOV_CHECK(jval[g_show_in_hud_order_member].IsInt()))
-            return false;
-        m_show_in_hud_order = jval[g_show_in_hud_order_member].GetInt();
-    }
-    m_flags = 0;
-    if (jval.HasMember(g_flags_member))
-    {
-        const JsonView flags_val = jval[g_flags_member];
-        if (!ZOV_CHECK(flags_val.IsUint()))
-            return false;
-        m_flags = flags_val.GetUint();
-    }
+    ZOV_METRIC_REQUIRED_FIELDS(ZOV_FIELD_READ_REQUIRED, jval)
+    ZOV_METRIC_OPTIONAL_FIELDS(ZOV_FIELD_READ_OR_DEFAULT, jval)
     return true;
 }
 
@@ -64,15 +42,8 @@ bool MetricDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
         return false;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value metric(rapidjson::kObjectType);
-    metric.AddMember(KeyRef(g_uri_member), CopyString(m_uri, jdoc), allocator);
-    metric.AddMember(KeyRef(g_name_member), CopyString(m_name, jdoc), allocator);
-    metric.AddMember(KeyRef(g_units_member), CopyString(m_units, jdoc), allocator);
-    metric.AddMember(KeyRef(g_desc_member), CopyString(m_desc, jdoc), allocator);
-    if (m_show_in_hud_order >= 0)
-        metric.AddMember(KeyRef(g_show_in_hud_order_member), rapidjson::Value(m_show_in_hud_order),
-                         allocator);
-    if (m_flags != 0)
-        metric.AddMember(KeyRef(g_flags_member), rapidjson::Value(m_flags), allocator);
+    ZOV_METRIC_REQUIRED_FIELDS(ZOV_FIELD_WRITE, metric)
+    ZOV_METRIC_OPTIONAL_FIELDS(ZOV_WRITE_METRIC_FIELD, metric)
     jparent.PushBack(metric, allocator);
     return true;
 }

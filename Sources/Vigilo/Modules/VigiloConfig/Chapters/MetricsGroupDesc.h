@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vigilo/Modules/VigiloConfig/Chapters/ChapterFields.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
 
 #include <cstdint>
@@ -10,6 +12,20 @@ namespace ZOV
 {
 namespace Vigilo
 {
+// The members of a metric, in file order: the four texts are required, the order in the head-up display
+// is written only when it is not negative and the flags only when any is set.
+#define ZOV_METRIC_REQUIRED_FIELDS(FIELD, object)                                                            \
+    FIELD(object, std::string, m_uri, g_uri_member, String, std::string())                                   \
+    FIELD(object, std::string, m_name, g_name_member, String, std::string())                                 \
+    FIELD(object, std::string, m_units, g_units_member, String, std::string())                               \
+    FIELD(object, std::string, m_desc, g_desc_member, String, std::string())
+#define ZOV_METRIC_OPTIONAL_FIELDS(FIELD, object)                                                            \
+    FIELD(object, int32_t, m_show_in_hud_order, g_show_in_hud_order_member, HudOrder, -1)                    \
+    FIELD(object, uint32_t, m_flags, g_flags_member, Flags, 0)
+#define ZOV_METRIC_FIELDS(FIELD, object)                                                                     \
+    ZOV_METRIC_REQUIRED_FIELDS(FIELD, object)                                                                \
+    ZOV_METRIC_OPTIONAL_FIELDS(FIELD, object)
+
 // One metric of a group.
 class MetricDesc : public IJsonSerializable
 {
@@ -26,12 +42,7 @@ public:
     bool operator==(const MetricDesc& other) const;
     bool operator!=(const MetricDesc& other) const { return !(*this == other); }
 
-    std::string m_uri;
-    std::string m_name;
-    std::string m_units;
-    std::string m_desc;
-    int32_t m_show_in_hud_order = -1;
-    uint32_t m_flags = 0;
+    ZOV_METRIC_FIELDS(ZOV_FIELD_DECLARE, )
 };
 
 // A named group of metrics with sub-groups. In the file a group is an object member of its parent,

@@ -18,16 +18,7 @@ bool OptionDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
     // An element of another kind is never searched for members.
     if (!ZOV_CHECK(jval.IsObject()))
         return false;
-    if (!ZOV_CHECK(jval.HasMember(g_name_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_name_member].IsString()))
-        return false;
-    name = jval[g_name_member].GetString();
-    if (!ZOV_CHECK(jval.HasMember(g_enabled_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_enabled_member].IsBool()))
-        return false;
-    enabled = jval[g_enabled_member].GetBool();
+    ZOV_OPTION_FIELDS(ZOV_FIELD_READ_REQUIRED, jval)
     return true;
 }
 
@@ -35,10 +26,10 @@ bool OptionDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
     if (!ZOV_CHECK(jparent.IsArray()))
         return false;
+    auto& allocator = jdoc.GetAllocator();
     rapidjson::Value option(rapidjson::kObjectType);
-    option.AddMember(KeyRef(g_name_member), CopyString(name, jdoc), jdoc.GetAllocator());
-    option.AddMember(KeyRef(g_enabled_member), rapidjson::Value(enabled), jdoc.GetAllocator());
-    jparent.PushBack(option, jdoc.GetAllocator());
+    ZOV_OPTION_FIELDS(ZOV_FIELD_WRITE, option)
+    jparent.PushBack(option, allocator);
     return true;
 }
 } // namespace Vigilo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vigilo/Modules/VigiloConfig/Chapters/ChapterFields.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
 
 #include <string>
@@ -9,6 +11,11 @@ namespace ZOV
 {
 namespace Vigilo
 {
+// Both members are required, in this order.
+#define ZOV_OPTION_FIELDS(FIELD, object)                                                                     \
+    FIELD(object, std::string, name, g_name_member, String, std::string())                                   \
+    FIELD(object, bool, enabled, g_enabled_member, Bool, false)
+
 // A named switch, kept in lists by the frame-capture and tracing chapters.
 class OptionDesc : public IJsonSerializable
 {
@@ -20,11 +27,10 @@ public:
     // Appends {"name", "enabled"} to the array jparent.
     bool Write(rapidjson::Value& jparent, rapidjson::Document& jdoc) override;
 
-    bool operator==(const OptionDesc& other) const { return name == other.name && enabled == other.enabled; }
+    bool operator==(const OptionDesc& other) const { return true ZOV_OPTION_FIELDS(ZOV_FIELD_EQUALS, ); }
     bool operator!=(const OptionDesc& other) const { return !(*this == other); }
 
-    std::string name;
-    bool enabled = false;
+    ZOV_OPTION_FIELDS(ZOV_FIELD_DECLARE, )
 };
 
 using OptionDescList = std::vector<OptionDesc>;
