@@ -13,6 +13,7 @@
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
 #include <string>
+#include <vector>
 
 // The member, initialised with its default.
 #define ZOV_FIELD_DECLARE(object, type, member, key, kind, default_value) type member = default_value;
@@ -81,6 +82,14 @@ inline rapidjson::Value FieldValue(float value, rapidjson::Document&)
 inline rapidjson::Value FieldValue(const std::string& text, rapidjson::Document& jdoc)
 {
     return CopyString(text, jdoc);
+}
+// An array of the elements, in order.
+template<class T> rapidjson::Value FieldValue(const std::vector<T>& elements, rapidjson::Document& jdoc)
+{
+    rapidjson::Value array(rapidjson::kArrayType);
+    for (const T& element : elements)
+        array.PushBack(FieldValue(element, jdoc), jdoc.GetAllocator());
+    return array;
 }
 } // namespace Vigilo
 } // namespace ZOV

@@ -172,10 +172,31 @@ void TracingDomainsGroupDesc::MergeTracingDomains(const std::string& builtin_pat
     m_name = DefaultGroupName();
 }
 
+// Each member by the rule of its kind.
+#define ZOV_READ_PROVIDER_FIELD(object, type, member, key, kind, default_value)                              \
+    ZOV_READ_PROVIDER_##kind(object, type, member, key, kind, default_value)
+#define ZOV_READ_PROVIDER_String ZOV_FIELD_READ_REQUIRED
+#define ZOV_READ_PROVIDER_Bool ZOV_FIELD_READ_REQUIRED
+#define ZOV_READ_PROVIDER_Mask ZOV_FIELD_READ_ELSE_DEFAULT
+#define ZOV_READ_PROVIDER_Tasks ZOV_FIELD_READ_OPTIONAL
+#define ZOV_FIELD_TAKE_Mask(object, member, key) ZOV_FIELD_TAKE(object, member, key, Uint64)
+// Every task must be an unsigned integer; they are kept sorted, once each.
+#define ZOV_FIELD_TAKE_Tasks(object, member, key)                                                            \
+    if (!ZOV_CHECK(object[key].IsArray()))                                                                   \
+        return false;                                                                                        \
+    std::set<uint32_t> tasks;                                                                                \
+    for (const rapidjson::Value& element : object[key].Elements())                                           \
+    {                                                                                                        \
+        const JsonView task(element);                                                                        \
+        if (!ZOV_CHECK(task.IsUint()))                                                                       \
+            return false;                                                                                    \
+        tasks.insert(task.GetUint());                                                                        \
+    }                                                                                                        \
+    member.assign(tasks.begin(), tasks.end());
+
 bool TracingProviderDesc::operator==(const TracingProviderDesc& other) const
 {
-    return m_name == other.m_name && m_mask == other.m_mask && m_task == other.m_task &&
-           m_enabled == other.m_enabled;
+    return true ZOV_TRACING_PROVIDER_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 bool TracingProviderDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
@@ -183,40 +204,7 @@ bool TracingProviderDesc::Read(const rapidjson::Value& value, const rapidjson::V
     const JsonView jval(value);
     if (!ZOV_CHECK(jval.IsObject()))
         return false;
-    if (!ZOV_CHECK(jval.HasMember(g_name_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_name_member].IsString()))
-        return false;
-    m_name = jval[g_name_member].GetString();
-    if (!ZOV_CHECK(jval.HasMember(g_enabled_member)))
-        return false;
-    if (!ZOV_CHECK(jval[g_enabled_member].IsBool()))
-        return false;
-    m_enabled = jval[g_enabled_member].GetBool();
-    if (jval.HasMember(g_mask_member))
-    {
-        if (!ZOV_CHECK(jval[g_mask_member].IsUint64()))
-            return false;
-        m_mask = jval[g_mask_member].GetUint64();
-    }
-    else
-    {
-        m_mask = std::numeric_limits<uint64_t>::max();
-    }
-    if (jval.HasMember(g_task_member))
-    {
-        if (!ZOV_CHECK(jval[g_task_member].IsArray()))
-            return false;
-        std::set<uint32_t> tasks;
-        for (const rapidjson::Value& element : jval[g_task_member].Elements())
-        {
-            const JsonView task(element);
-            if (!ZOV_CHECK(task.IsUint()))
-                return false;
-            tasks.insert(task.GetUint());
-        }
-        m_task.assign(tasks.begin(), tasks.end());
-    }
+    ZOV_TRACING_PROVIDER_FIELDS(ZOV_READ_PROVIDER_FIELD, jval)
     return true;
 }
 
@@ -226,13 +214,7 @@ bool TracingProviderDesc::Write(rapidjson::Value& jparent, rapidjson::Document& 
         return false;
     auto& allocator = jdoc.GetAllocator();
     rapidjson::Value provider(rapidjson::kObjectType);
-    provider.AddMember(KeyRef(g_name_member), CopyString(m_name, jdoc), allocator);
-    provider.AddMember(KeyRef(g_enabled_member), rapidjson::Value(m_enabled), allocator);
-    provider.AddMember(KeyRef(g_mask_member), rapidjson::Value(m_mask), allocator);
-    rapidjson::Value tasks(rapidjson::kArrayType);
-    for (const uint32_t task : m_task)
-        tasks.PushBack(rapidjson::Value(task), allocator);
-    provider.AddMember(KeyRef(g_task_member), tasks, allocator);
+    ZOV_TRACING_PROVIDER_FIELDS(ZOV_FIELD_WRITE, provider)
     jparent.PushBack(provider, allocator);
     return true;
 }

@@ -53,6 +53,14 @@ public:
     std::string m_user_domains_path;
 };
 
+// The members of a custom trace provider, in file order: the name and the switch are required, an absent
+// mask enables every keyword and absent tasks keep those held.
+#define ZOV_TRACING_PROVIDER_FIELDS(FIELD, object)                                                           \
+    FIELD(object, std::string, m_name, g_name_member, String, std::string())                                 \
+    FIELD(object, bool, m_enabled, g_enabled_member, Bool, false)                                            \
+    FIELD(object, uint64_t, m_mask, g_mask_member, Mask, std::numeric_limits<uint64_t>::max())               \
+    FIELD(object, std::vector<uint32_t>, m_task, g_task_member, Tasks, std::vector<uint32_t>())
+
 // One custom trace provider.
 class TracingProviderDesc : public IJsonSerializable
 {
@@ -67,10 +75,8 @@ public:
     bool operator==(const TracingProviderDesc& other) const;
     bool operator!=(const TracingProviderDesc& other) const { return !(*this == other); }
 
-    std::string m_name;
-    uint64_t m_mask = std::numeric_limits<uint64_t>::max();
-    std::vector<uint32_t> m_task; // ascending, without duplicates
-    bool m_enabled = false;
+    // m_task ascending, without duplicates.
+    ZOV_TRACING_PROVIDER_FIELDS(ZOV_FIELD_DECLARE, )
 };
 
 // The custom providers, with unique names.
