@@ -29,6 +29,12 @@
     if (!ZOV_CHECK(object[key].Is##kind()))                                                                  \
         return false;                                                                                        \
     member = object[key].Get##kind();
+// The same through a view named local, which the check's text names.
+#define ZOV_FIELD_TAKE_AS(object, member, key, local, kind)                                                  \
+    const JsonView local = object[key];                                                                      \
+    if (!ZOV_CHECK(local.Is##kind()))                                                                        \
+        return false;                                                                                        \
+    member = local.Get##kind();
 #define ZOV_FIELD_TAKE_Bool(object, member, key) ZOV_FIELD_TAKE(object, member, key, Bool)
 #define ZOV_FIELD_TAKE_Int(object, member, key) ZOV_FIELD_TAKE(object, member, key, Int)
 #define ZOV_FIELD_TAKE_Uint(object, member, key) ZOV_FIELD_TAKE(object, member, key, Uint)

@@ -9,11 +9,7 @@ namespace ZOV
 namespace Vigilo
 {
 #define ZOV_FIELD_TAKE_HudOrder(object, member, key) ZOV_FIELD_TAKE(object, member, key, Int)
-#define ZOV_FIELD_TAKE_Flags(object, member, key)                                                            \
-    const JsonView flags_val = object[key];                                                                  \
-    if (!ZOV_CHECK(flags_val.IsUint()))                                                                      \
-        return false;                                                                                        \
-    member = flags_val.GetUint();
+#define ZOV_FIELD_TAKE_Flags(object, member, key) ZOV_FIELD_TAKE_AS(object, member, key, flags_val, Uint)
 
 #define ZOV_WRITE_METRIC_FIELD(object, type, member, key, kind, default_value)                               \
     if (ZOV_METRIC_WRITES_##kind(member))                                                                    \

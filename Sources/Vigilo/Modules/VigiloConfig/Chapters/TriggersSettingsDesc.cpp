@@ -1,7 +1,6 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/TriggersSettingsDesc.h"
 
 #include "Utils/Logging/Log.h"
-#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
 namespace ZOV
@@ -18,13 +17,30 @@ const char* const kSecondDefaultCondition =
     "!(metric.dx.frame_number == 0 || metric.dx.frame_number == 42)";
 } // namespace
 
-TriggerDesc::TriggerDesc() : m_condition(kFirstDefaultCondition) {}
+// A trigger's members, read into the element named trigger.
+#define ZOV_READ_TRIGGER_FIELD(object, type, member, key, kind, default_value)                               \
+    ZOV_FIELD_READ_REQUIRED(object, type, trigger.member, key, kind, default_value)
+#define ZOV_WRITE_TRIGGER_FIELD(object, type, member, key, kind, default_value)                              \
+    ZOV_FIELD_WRITE(object, type, trigger.member, key, kind, default_value)
+#define ZOV_FIELD_TAKE_Condition(object, member, key)                                                        \
+    ZOV_FIELD_TAKE_AS(object, member, key, condition, String)
+#define ZOV_FIELD_TAKE_Action(object, member, key)                                                           \
+    ZOV_FIELD_TAKE_AS(object, member, key, action, Int)                                                      \
+    member = member >= 0 && member <= 3 ? member : 0;
+#define ZOV_FIELD_TAKE_PostAction(object, member, key)                                                       \
+    ZOV_FIELD_TAKE_AS(object, member, key, post_action, Int)                                                 \
+    member = member == 0 || member == 1 ? member : 0;
+#define ZOV_FIELD_TAKE_Delay(object, member, key) ZOV_FIELD_TAKE_AS(object, member, key, retrigger_delay, Int)
+#define ZOV_FIELD_TAKE_Enabled(object, member, key) ZOV_FIELD_TAKE_AS(object, member, key, enabled, Bool)
+
+std::string DefaultTriggerCondition()
+{
+    return kFirstDefaultCondition;
+}
 
 bool TriggerDesc::operator==(const TriggerDesc& other) const
 {
-    return m_condition == other.m_condition && m_trigger_action == other.m_trigger_action &&
-           m_post_trigger_action == other.m_post_trigger_action &&
-           m_retrigger_delay_sec == other.m_retrigger_delay_sec && m_enabled == other.m_enabled;
+    return true ZOV_TRIGGER_FIELDS(ZOV_FIELD_EQUALS, );
 }
 
 std::vector<TriggerDesc> DefaultTriggers()
@@ -66,43 +82,7 @@ bool TriggersSettingsDesc::Read(const rapidjson::Value& value, const rapidjson::
     {
         const JsonView settings_obj(element);
         TriggerDesc trigger;
-        if (!ZOV_CHECK(settings_obj.HasMember(g_condition)))
-            return false;
-        const JsonView condition = settings_obj[g_condition];
-        if (!ZOV_CHECK(condition.IsString()))
-            return false;
-        trigger.m_condition = condition.GetString();
-
-        if (!ZOV_CHECK(settings_obj.HasMember(g_trigger_action)))
-            return false;
-        const JsonView action = settings_obj[g_trigger_action];
-        if (!ZOV_CHECK(action.IsInt()))
-            return false;
-        const int32_t action_value = action.GetInt();
-        trigger.m_trigger_action = action_value >= 0 && action_value <= 3 ? action_value : 0;
-
-        if (!ZOV_CHECK(settings_obj.HasMember(g_post_trigger_action)))
-            return false;
-        const JsonView post_action = settings_obj[g_post_trigger_action];
-        if (!ZOV_CHECK(post_action.IsInt()))
-            return false;
-        const int32_t post_action_value = post_action.GetInt();
-        trigger.m_post_trigger_action =
-            post_action_value == 0 || post_action_value == 1 ? post_action_value : 0;
-
-        if (!ZOV_CHECK(settings_obj.HasMember(g_retrigger_delay_sec)))
-            return false;
-        const JsonView retrigger_delay = settings_obj[g_retrigger_delay_sec];
-        if (!ZOV_CHECK(retrigger_delay.IsInt()))
-            return false;
-        trigger.m_retrigger_delay_sec = retrigger_delay.GetInt();
-
-        if (!ZOV_CHECK(settings_obj.HasMember(g_enabled)))
-            return false;
-        const JsonView enabled = settings_obj[g_enabled];
-        if (!ZOV_CHECK(enabled.IsBool()))
-            return false;
-        trigger.m_enabled = enabled.GetBool();
+        ZOV_TRIGGER_FIELDS(ZOV_READ_TRIGGER_FIELD, settings_obj)
         m_triggers.push_back(trigger);
     }
     return true;
@@ -117,13 +97,7 @@ bool TriggersSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::Document&
     for (const TriggerDesc& trigger : m_triggers)
     {
         rapidjson::Value object(rapidjson::kObjectType);
-        object.AddMember(KeyRef(g_condition), CopyString(trigger.m_condition, jdoc), allocator);
-        object.AddMember(KeyRef(g_trigger_action), rapidjson::Value(trigger.m_trigger_action), allocator);
-        object.AddMember(KeyRef(g_post_trigger_action), rapidjson::Value(trigger.m_post_trigger_action),
-                         allocator);
-        object.AddMember(KeyRef(g_retrigger_delay_sec), rapidjson::Value(trigger.m_retrigger_delay_sec),
-                         allocator);
-        object.AddMember(KeyRef(g_enabled), rapidjson::Value(trigger.m_enabled), allocator);
+        ZOV_TRIGGER_FIELDS(ZOV_WRITE_TRIGGER_FIELD, object)
         triggers.PushBack(object, allocator);
     }
     jparent.AddMember(KeyRef(g_triggers_settings_member), triggers, allocator);

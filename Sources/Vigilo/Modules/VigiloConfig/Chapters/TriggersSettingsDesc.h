@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vigilo/Modules/VigiloConfig/Chapters/ChapterFields.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
 
 #include <cstdint>
@@ -10,19 +12,25 @@ namespace ZOV
 {
 namespace Vigilo
 {
+// The condition of the first default trigger, which a trigger starts with.
+std::string DefaultTriggerCondition();
+
+// The members of a trigger, in file order, all required. An action out of its range reads as 0.
+#define ZOV_TRIGGER_FIELDS(FIELD, object)                                                                    \
+    FIELD(object, std::string, m_condition, g_condition, Condition, DefaultTriggerCondition())               \
+    FIELD(object, int32_t, m_trigger_action, g_trigger_action, Action, 0)                                    \
+    FIELD(object, int32_t, m_post_trigger_action, g_post_trigger_action, PostAction, 0)                      \
+    FIELD(object, int32_t, m_retrigger_delay_sec, g_retrigger_delay_sec, Delay, 60)                          \
+    FIELD(object, bool, m_enabled, g_enabled, Enabled, false)
+
 // One capture trigger; the condition is kept as text and never evaluated here.
 struct TriggerDesc
 {
-    TriggerDesc();
 
     bool operator==(const TriggerDesc& other) const;
     bool operator!=(const TriggerDesc& other) const { return !(*this == other); }
 
-    std::string m_condition;
-    int32_t m_trigger_action = 0;
-    int32_t m_post_trigger_action = 0;
-    int32_t m_retrigger_delay_sec = 60;
-    bool m_enabled = false;
+    ZOV_TRIGGER_FIELDS(ZOV_FIELD_DECLARE, )
 };
 
 // The two default triggers.
