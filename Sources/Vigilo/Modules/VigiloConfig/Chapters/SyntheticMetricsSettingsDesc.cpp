@@ -1,13 +1,21 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/SyntheticMetricsSettingsDesc.h"
 
 #include "Utils/Logging/Log.h"
-#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
 
 namespace ZOV
 {
 namespace Vigilo
 {
+// A synthetic metric's members, read into the element named metric.
+#define ZOV_READ_SYNTHETIC_METRIC_FIELD(object, type, member, key, kind, default_value)                      \
+    ZOV_FIELD_READ_REQUIRED(object, type, metric.member, key, kind, default_value)
+#define ZOV_WRITE_SYNTHETIC_METRIC_FIELD(object, type, member, key, kind, default_value)                     \
+    ZOV_FIELD_WRITE(object, type, metric.member, key, kind, default_value)
+#define ZOV_FIELD_TAKE_Name(object, member, key) ZOV_FIELD_TAKE_AS(object, member, key, name, String)
+#define ZOV_FIELD_TAKE_Expression(object, member, key)                                                       \
+    ZOV_FIELD_TAKE_AS(object, member, key, expression, String)
+
 bool SyntheticMetricsSettingsDesc::IsDefault() const
 {
     static const std::vector<SyntheticMetricDesc> s_empty;
@@ -29,18 +37,7 @@ bool SyntheticMetricsSettingsDesc::Read(const rapidjson::Value& value, const rap
     {
         const JsonView synthetic_metric_obj(element);
         SyntheticMetricDesc metric;
-        if (!ZOV_CHECK(synthetic_metric_obj.HasMember(g_name)))
-            return false;
-        const JsonView name = synthetic_metric_obj[g_name];
-        if (!ZOV_CHECK(name.IsString()))
-            return false;
-        metric.m_name = name.GetString();
-        if (!ZOV_CHECK(synthetic_metric_obj.HasMember(g_expression)))
-            return false;
-        const JsonView expression = synthetic_metric_obj[g_expression];
-        if (!ZOV_CHECK(expression.IsString()))
-            return false;
-        metric.m_expression = expression.GetString();
+        ZOV_SYNTHETIC_METRIC_FIELDS(ZOV_READ_SYNTHETIC_METRIC_FIELD, synthetic_metric_obj)
         m_metrics.push_back(metric);
     }
     return true;
@@ -55,8 +52,7 @@ bool SyntheticMetricsSettingsDesc::Write(rapidjson::Value& jparent, rapidjson::D
     for (const SyntheticMetricDesc& metric : m_metrics)
     {
         rapidjson::Value object(rapidjson::kObjectType);
-        object.AddMember(KeyRef(g_name), CopyString(metric.m_name, jdoc), allocator);
-        object.AddMember(KeyRef(g_expression), CopyString(metric.m_expression, jdoc), allocator);
+        ZOV_SYNTHETIC_METRIC_FIELDS(ZOV_WRITE_SYNTHETIC_METRIC_FIELD, object)
         metrics.PushBack(object, allocator);
     }
     jparent.AddMember(KeyRef(g_synthetic_metrics_settings), metrics, allocator);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vigilo/Modules/VigiloConfig/Chapters/ChapterFields.h"
+#include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonSerializable.h"
 
 #include <string>
@@ -9,17 +11,21 @@ namespace ZOV
 {
 namespace Vigilo
 {
+// The members of a synthetic metric, in file order, both required.
+#define ZOV_SYNTHETIC_METRIC_FIELDS(FIELD, object)                                                           \
+    FIELD(object, std::string, m_name, g_name, Name, std::string())                                          \
+    FIELD(object, std::string, m_expression, g_expression, Expression, std::string())
+
 // One metric defined by a name and an expression, never evaluated here.
 struct SyntheticMetricDesc
 {
     bool operator==(const SyntheticMetricDesc& other) const
     {
-        return m_name == other.m_name && m_expression == other.m_expression;
+        return true ZOV_SYNTHETIC_METRIC_FIELDS(ZOV_FIELD_EQUALS, );
     }
     bool operator!=(const SyntheticMetricDesc& other) const { return !(*this == other); }
 
-    std::string m_name;
-    std::string m_expression;
+    ZOV_SYNTHETIC_METRIC_FIELDS(ZOV_FIELD_DECLARE, )
 };
 
 // The synthetic metrics under "synthetic_metrics_settings", in file order; empty by default.
