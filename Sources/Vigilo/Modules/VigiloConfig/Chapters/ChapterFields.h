@@ -48,7 +48,8 @@
     {                                                                                                        \
         ZOV_FIELD_TAKE_##kind(object, member, key)                                                           \
     }
-// The field is set to its default first, where an absent member or one of another kind leaves it.
+// The field is set to its default first: an absent member leaves it there, as does one of another kind,
+// which fails the read.
 #define ZOV_FIELD_READ_OR_DEFAULT(object, type, member, key, kind, default_value)                            \
     member = default_value;                                                                                  \
     ZOV_FIELD_READ_OPTIONAL(object, type, member, key, kind, default_value)
