@@ -94,9 +94,9 @@ public:
     std::vector<TracingProviderDesc> m_providers;
 };
 
-// The switches and the duration of the tracing chapter, in three lists: the file holds them in the order
-// required, capture, view, and a read takes them in the order required, view, capture (a read that fails
-// keeps what follows the failing member).
+// The switches and the duration of the tracing chapter, in three lists. The file holds them in the order
+// required, capture, view; a read takes the view before the capture switches, and a read that fails
+// keeps the members after the failing one.
 #define ZOV_TRACING_REQUIRED_FIELDS(FIELD, object)                                                           \
     FIELD(object, bool, m_capture_application_startup, g_capture_application_startup_member, Bool, false)    \
     FIELD(object, int32_t, m_trace_duration, g_trace_duration_member, Int, 5)
