@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# ./build.sh test   installs what is missing, builds, and runs every test: a plain build, then the
-#                   AddressSanitizer + UndefinedBehaviorSanitizer build, then the ThreadSanitizer build
-#                   with every test, then each libFuzzer target briefly. Every build treats warnings
-#                   as errors, and the run fails when two targets link each other.
+# ./build.sh test   installs what is missing, checks the format, builds, and runs every test: a plain
+#                   build, then the AddressSanitizer + UndefinedBehaviorSanitizer build, then the
+#                   ThreadSanitizer build with every test, then each libFuzzer target briefly. Every
+#                   build treats warnings as errors, and the run fails when two targets link each other.
 # ./build.sh build  installs what is missing and builds (build/).
 # ./build.sh demo   installs what is missing, builds, writes a sample capture folder into a temporary
 #                   folder and runs the example host on it: its window when a display is there, its
@@ -40,6 +40,7 @@ case "$command" in
     ;;
   test)
     scripts/install-deps.sh
+    scripts/check-format.sh
     # A warning fails the run here; local builds leave ZOV_WERROR off.
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_WERROR=ON --graphviz=build/graph/targets.dot
     python3 scripts/check-target-graph.py build/graph/targets.dot

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the example host need (only what is missing).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format git
   qtbase5-dev qtbase5-dev-tools qtdeclarative5-dev qtdeclarative5-dev-tools
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 qml-module-qtquick-layouts
   qml-module-qtqml-models2 qml-module-qttest
@@ -10,7 +10,7 @@ packages=(
   openssl python3 curl
   libboost-dev libboost-nowide-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  khronos-api python3
+  khronos-api
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -30,7 +30,8 @@ struct Singletons
 
 Singletons& TheSingletons()
 {
-    static Singletons* s_singletons = [] {
+    static Singletons* s_singletons = []
+    {
         auto* singletons = new Singletons(); // lives as long as the process, like a host's
         static RecordingSink s_sink;
         static IConsoleLogger* s_head = &s_sink;
@@ -41,9 +42,8 @@ Singletons& TheSingletons()
 }
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void* StaticSingletonFactory(const char* typeName,
-                                                                              void* (*creator)(),
-                                                                              void (*)(void*))
+extern "C" __attribute__((visibility("default"))) void*
+StaticSingletonFactory(const char* typeName, void* (*creator)(), void (*)(void*))
 {
     Singletons& singletons = TheSingletons();
     std::lock_guard<std::mutex> lock(singletons.mutex);

@@ -241,7 +241,8 @@ TEST_F(GearBox, DisconnectOfAnUnknownTargetChangesNothing)
     EXPECT_EQ(source->Slots(), 2u);
 
     // A null slot left by a target that went during the broadcast is no target either.
-    T(0).action = [&](uint32_t) {
+    T(0).action = [&](uint32_t)
+    {
         source->Disconnect(&T(0));
         source->Disconnect(nullptr);
     };
