@@ -13,6 +13,7 @@
 // BM_ImportAgainstCp, interleaved in each iteration: cp of a 1 GB capture, then its import into a listed
 // folder through the dialog's storage loop. Counters: cp_mb_per_s, import_mb_per_s, import_to_cp.
 
+#include "BenchDialog.h"
 #include "CaptureFiles.h"
 #include "TestSettings.h"
 
@@ -20,7 +21,6 @@
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
-#include "Utils/QT/Oriscope/IFileOpener.h"
 #include "Utils/QT/Oriscope/OpenFilePresenter.h"
 #include "Utils/QT/Oriscope/StorageManager.h"
 #include "Utils/Threads/ThreadName.h"
@@ -30,7 +30,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -55,20 +54,8 @@ using CaptureFilesStorage::IFile;
 using CaptureFilesStorage::IFileListener;
 using CaptureFilesStorage::IStorageManagerListener;
 
-class AcceptingOpener : public IFileOpener
-{
-public:
-    CaptureFilesStorage::IProgress* OpenFile(const QString&, ZOV::IFileInfo*) override { return nullptr; }
-    bool CanOpenFiles() override { return true; }
-    bool AcceptFile(ZOV::IFileInfo*) override { return true; }
-    QString CheckFile(ZOV::IFileInfo*) override { return QString(); }
-};
-
-QTemporaryDir& Scratch()
-{
-    static QTemporaryDir s_scratch;
-    return s_scratch;
-}
+using ZovBench::AcceptingOpener;
+using ZovBench::Scratch;
 
 // One folder of n Direct3D 11 frames per size, written once.
 QString FramesFolder(int n)
@@ -418,16 +405,5 @@ BENCHMARK(BM_ImportAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    // The presenter reads the launcher configuration under the home folder: keep it away from the user's.
-    const QByteArray home = Scratch().path().toUtf8() + "/home";
-    QDir().mkpath(QString::fromUtf8(home));
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ZovBench::RunDialogBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 // BM_ThumbnailServed: the time from a view's request of a capture's thumbnail to its pixels served, for a
 // thumbnail the provider holds and, side by side, for one it let go of (read again from the capture).
 
+#include "BenchDialog.h"
 #include "CaptureFiles.h"
 #include "CaptureImages.h"
 #include "TestSettings.h"
@@ -15,14 +16,12 @@
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FileListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
-#include "Utils/QT/Oriscope/IFileOpener.h"
 #include "Utils/QT/Oriscope/OpenFilePresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,20 +36,8 @@
 
 namespace
 {
-class AcceptingOpener : public IFileOpener
-{
-public:
-    CaptureFilesStorage::IProgress* OpenFile(const QString&, ZOV::IFileInfo*) override { return nullptr; }
-    bool CanOpenFiles() override { return true; }
-    bool AcceptFile(ZOV::IFileInfo*) override { return true; }
-    QString CheckFile(ZOV::IFileInfo*) override { return QString(); }
-};
-
-QTemporaryDir& Scratch()
-{
-    static QTemporaryDir s_scratch;
-    return s_scratch;
-}
+using ZovBench::AcceptingOpener;
+using ZovBench::Scratch;
 
 QString FramesFolder(int n)
 {
@@ -253,16 +240,5 @@ BENCHMARK(BM_ThumbnailServed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    // The presenter reads the launcher configuration under the home folder: keep it away from the user's.
-    const QByteArray home = Scratch().path().toUtf8() + "/home";
-    QDir().mkpath(QString::fromUtf8(home));
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", home + "/.config");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ZovBench::RunDialogBenchmarks(argc, argv);
 }
