@@ -10,7 +10,7 @@
 
 #include "GlesFrames.h"
 #include "LoopbackTransport.h"
-#include "RecordingListener.h"
+#include "StorageEventRecorder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ class TopClient : public IStorageClient
 {
 public:
     gear_box::TargetBase<IStorageListener>* GetListenerTarget() override { return &listener; }
-    ZovTest::RecordingListener listener;
+    ZovTest::StorageEventRecorder listener;
 };
 } // namespace
 

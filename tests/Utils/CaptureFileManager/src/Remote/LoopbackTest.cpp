@@ -1,6 +1,6 @@
 #include "CaptureFiles.h"
 #include "LoopbackTransport.h"
-#include "RecordingListener.h"
+#include "StorageEventRecorder.h"
 #include "TempDir.h"
 
 #include "Utils/CaptureFileManager/src/ChunkWriter.h"
@@ -18,7 +18,7 @@
 
 using namespace CaptureFilesStorage;
 using ZovTest::LoopbackTransport;
-using ZovTest::RecordingListener;
+using ZovTest::StorageEventRecorder;
 
 namespace
 {
@@ -28,7 +28,7 @@ class TopClient : public IStorageClient
 {
 public:
     gear_box::TargetBase<IStorageListener>* GetListenerTarget() override { return &listener; }
-    RecordingListener listener;
+    StorageEventRecorder listener;
 };
 
 bool Has(const std::vector<std::string>& events, const std::string& event)

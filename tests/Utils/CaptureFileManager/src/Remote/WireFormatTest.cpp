@@ -1,5 +1,5 @@
 #include "LogRecorder.h"
-#include "RecordingListener.h"
+#include "StorageEventRecorder.h"
 #include "WireBytes.h"
 
 #include "Utils/CaptureFileManager/src/GLFrameFeatures.h"
@@ -13,7 +13,7 @@
 #include <optional>
 
 using namespace CaptureFilesStorage;
-using ZovTest::RecordingListener;
+using ZovTest::StorageEventRecorder;
 using ZovTest::WireMessage;
 using ZovTest::WireWriter;
 
@@ -227,7 +227,7 @@ protected:
     }
 
     gear_box::Source<IStorageListener> m_events;
-    RecordingListener listener;
+    StorageEventRecorder listener;
     StorageListenerDecoder decoder{&m_events};
 };
 
@@ -441,12 +441,12 @@ TEST_F(DecoderTest, MalformedMessagesAreDroppedWhole)
 // A listener may tear the decoder down while it handles the event.
 TEST(DecoderLifetimeTest, DecoderDestroyedByTheListener)
 {
-    struct Destroyer : RecordingListener
+    struct Destroyer : StorageEventRecorder
     {
         std::unique_ptr<StorageListenerDecoder>* decoder = nullptr;
         void OnError(uint32_t code) override
         {
-            RecordingListener::OnError(code);
+            StorageEventRecorder::OnError(code);
             decoder->reset();
         }
     };
@@ -502,7 +502,7 @@ protected:
     FakeConnection connection;
     std::unique_ptr<IStorageServer> server;
     gear_box::Source<IStorage> requests;
-    RecordingListener listener;
+    StorageEventRecorder listener;
 };
 
 TEST_F(RemoteStorageServerTest, RegistersItsReceivingGateForItsLifetime)

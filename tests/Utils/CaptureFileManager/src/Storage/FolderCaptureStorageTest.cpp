@@ -1,5 +1,6 @@
 // Trace folders and stream captures through the local storage: listing, stats, delete, rename, copy,
 // import and the mirror's side of a fetch.
+#include "StorageEventRecorder.h"
 #include "StorageTestSupport.h"
 
 #include "CaptureFiles.h"
@@ -68,7 +69,7 @@ protected:
     {
         m_storage->ListFiles();
         Take();
-        for (const StorageFile& file : m_events.lastListing)
+        for (const StorageFile& file : m_events.lastFiles)
         {
             if (file.name == name)
                 return file;
@@ -94,7 +95,7 @@ protected:
     ZovTest::TempDir m_outside;
     ZovTest::TempDir m_copies;
     const std::string m_secret = m_outside.WriteFile("secret.txt", "outside");
-    StorageTest::EventRecorder m_events;
+    ZovTest::StorageEventRecorder m_events{ZovTest::StorageEventRecorder::Lines::Short};
     StorageTest::RequestRecorder m_remote;
     std::unique_ptr<Storage> m_storage;
 };
@@ -111,7 +112,7 @@ TEST_F(FolderCaptureStorageTest, ListsTracesSystemViewTracesAndStreams)
     m_dir.MakeDir("plain folder");
     m_storage->ListFiles();
     std::set<std::string> listed;
-    for (const StorageFile& file : m_events.lastListing)
+    for (const StorageFile& file : m_events.lastFiles)
         listed.insert(fmt::format("{}:{}", file.name, file.kind));
     EXPECT_EQ(listed, (std::set<std::string>{"app.zov_trace:4", "sys.zov_trace:65540", "stream:128"}));
 }

@@ -3,6 +3,7 @@
 // that was in the receiving folder before changes, and the same request succeeds once space returns.
 #include "LoopbackTransport.h"
 #include "SmallDisk.h"
+#include "StorageEventRecorder.h"
 #include "StorageTestSupport.h"
 #include "TempDir.h"
 
@@ -220,7 +221,7 @@ private:
     std::string m_name = "cap.tcap";
     ZovTest::TempDir m_source;
     Contents m_before;
-    StorageTest::EventRecorder m_events;
+    ZovTest::StorageEventRecorder m_events{ZovTest::StorageEventRecorder::Lines::Short};
     std::unique_ptr<ZovTest::LoopbackTransport> m_transport;
     std::unique_ptr<IStorageServer> m_proxy;
     std::unique_ptr<Storage> m_storage;
@@ -326,7 +327,7 @@ TEST(StorageFullDisk, ListingRemovesOnlyTheTemporariesOfWritersThatDied)
     EXPECT_FALSE(ChunkWriter::IsTemporaryName(".a.tcap.zov_partial"));
     EXPECT_TRUE(ChunkWriter::IsTemporaryName(staleFile.substr(staleFile.rfind('/') + 1)));
 
-    StorageTest::EventRecorder events;
+    ZovTest::StorageEventRecorder events{ZovTest::StorageEventRecorder::Lines::Short};
     Storage storage(gear_box::GetOSLayer(), dir.Path().c_str(), true);
     storage.m_event_source.Connect(&events);
     storage.ListFiles();
@@ -403,7 +404,7 @@ TEST(StorageFullDisk, AKilledCopyAndFetchBlockNoRetry)
         const std::set<std::string> names = StorageTest::FolderNames(folder);
         ASSERT_EQ(names.size(), 1u);
         EXPECT_TRUE(ChunkWriter::IsTemporaryName(*names.begin()));
-        StorageTest::EventRecorder events;
+        ZovTest::StorageEventRecorder events{ZovTest::StorageEventRecorder::Lines::Short};
         Storage fresh(gear_box::GetOSLayer(), folder.c_str(), true);
         fresh.m_event_source.Connect(&events);
         fresh.ListFiles();
@@ -412,7 +413,7 @@ TEST(StorageFullDisk, AKilledCopyAndFetchBlockNoRetry)
     }
 
     Storage copying(gear_box::GetOSLayer(), source.c_str(), true);
-    StorageTest::EventRecorder copyEvents;
+    ZovTest::StorageEventRecorder copyEvents{ZovTest::StorageEventRecorder::Lines::Short};
     copying.m_event_source.Connect(&copyEvents);
     copying.CopyCapture(3, file, copied);
     StorageTest::PumpAll(copying, 100000);
@@ -423,7 +424,7 @@ TEST(StorageFullDisk, AKilledCopyAndFetchBlockNoRetry)
     auto proxy = CreateRemoteStorageServer(transport.GetConnection());
     Storage fetching(gear_box::GetOSLayer(), fetched.c_str(), true);
     proxy->AttachClient(&fetching);
-    StorageTest::EventRecorder fetchEvents;
+    ZovTest::StorageEventRecorder fetchEvents{ZovTest::StorageEventRecorder::Lines::Short};
     fetching.m_event_source.Connect(&fetchEvents);
     fetching.FetchCapture(4, file);
     for (int pass = 0; pass < 100000; ++pass)

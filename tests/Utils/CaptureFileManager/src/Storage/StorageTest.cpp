@@ -1,3 +1,4 @@
+#include "StorageEventRecorder.h"
 #include "StorageTestSupport.h"
 
 #include "CaptureFiles.h"
@@ -74,7 +75,7 @@ protected:
 
     ZovTest::TempDir m_dir;
     ZovTest::TempDir m_outside;
-    StorageTest::EventRecorder m_events;
+    ZovTest::StorageEventRecorder m_events{ZovTest::StorageEventRecorder::Lines::Short};
     StorageTest::RequestRecorder m_remote;
     std::unique_ptr<Storage> m_storage;
 };
@@ -104,7 +105,7 @@ TEST_F(StorageFixture, ListsEveryEntryThatAParserAcceptsInFolderOrder)
     m_storage->ListFiles();
     ASSERT_EQ(m_events.events.size(), 1u);
     std::set<std::string> listed;
-    for (const StorageFile& file : m_events.lastListing)
+    for (const StorageFile& file : m_events.lastFiles)
     {
         listed.insert(fmt::format("{}:{}", file.name, file.kind));
         EXPECT_TRUE(file.path.empty());
@@ -141,7 +142,7 @@ TEST_F(StorageFixture, RelistingMatchesOnlyTheEntriesThatChanged)
     m_dir.WriteFile("gone.tcap", TestCapture("four"));
     m_dir.WriteFile("t.tdir/x.bin", "12345");
     m_storage->ListFiles();
-    const std::vector<StorageFile> first = m_events.lastListing;
+    const std::vector<StorageFile> first = m_events.lastFiles;
 
     m_dir.WriteFile("grown.tcap", TestCapture("two, longer"));
     // Same size and the old modification time, but no capture any more: the change time still tells.
@@ -160,8 +161,8 @@ TEST_F(StorageFixture, RelistingMatchesOnlyTheEntriesThatChanged)
     const auto unchanged = std::find_if(first.begin(), first.end(),
                                         [](const StorageFile& file) { return file.name == "same.tcap"; });
     ASSERT_NE(unchanged, first.end());
-    EXPECT_EQ(std::count(m_events.lastListing.begin(), m_events.lastListing.end(), *unchanged), 1);
-    EXPECT_EQ(Described(m_events.lastListing),
+    EXPECT_EQ(std::count(m_events.lastFiles.begin(), m_events.lastFiles.end(), *unchanged), 1);
+    EXPECT_EQ(Described(m_events.lastFiles),
               (std::multiset<std::string>{"same.tcap:7:4096", "grown.tcap:15:4096", "t.tdir:8:8192",
                                           "new.tcap:8:4096"}));
     EXPECT_EQ(os.opened.count("same.tcap"), 0u);

@@ -96,62 +96,6 @@ std::string TestCaptureOfSize(size_t size)
     return bytes;
 }
 
-void EventRecorder::OnFileList(const std::vector<StorageFile>& files)
-{
-    std::string text = "List[";
-    for (size_t i = 0; i < files.size(); ++i)
-        text += fmt::format("{}{}:{}", i > 0 ? "," : "", files[i].name, files[i].kind);
-    events.push_back(text + "]");
-    lastListing = files;
-}
-
-void EventRecorder::OnError(uint32_t code)
-{
-    events.push_back(fmt::format("OnError({})", code));
-}
-
-void EventRecorder::OnRequestError(uint64_t id, uint32_t code)
-{
-    events.push_back(fmt::format("Error({},{})", id, code));
-}
-
-void EventRecorder::OnRequestProgress(uint64_t id, float fraction)
-{
-    events.push_back(fmt::format("Progress({},{})", id, fraction));
-}
-
-void EventRecorder::OnRequestCancelled(uint64_t id)
-{
-    events.push_back(fmt::format("Cancelled({})", id));
-}
-
-void EventRecorder::OnRequestCompleted(uint64_t id)
-{
-    events.push_back(fmt::format("Completed({})", id));
-}
-
-void EventRecorder::OnStatsLoaded(uint64_t id, const FileStats& stats)
-{
-    events.push_back(fmt::format("Stats({},{})", id, stats.device));
-    lastStats = stats;
-}
-
-void EventRecorder::OnDataChunk(uint64_t id, const std::string& name, bool append,
-                                const std::vector<char>& bytes)
-{
-    events.push_back(fmt::format("Chunk({},{},{},{})", id, name, append, bytes.size()));
-}
-
-void EventRecorder::OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path)
-{
-    events.push_back(fmt::format("Deleted({},{},{})", kind, name, path));
-}
-
-void EventRecorder::OnCaptureRenamed(uint32_t kind, const std::string& oldName, const std::string& newName)
-{
-    events.push_back(fmt::format("Renamed({},{},{})", kind, oldName, newName));
-}
-
 void RequestRecorder::ListFiles()
 {
     requests.push_back("ListFiles");

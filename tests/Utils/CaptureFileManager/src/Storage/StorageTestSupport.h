@@ -49,30 +49,6 @@ std::string TestCapture(const std::string& body);
 // A test capture of exactly size bytes (at least 4), body bytes counting up.
 std::string TestCaptureOfSize(size_t size);
 
-// Records every storage event as one line of text, in order.
-class EventRecorder : public gear_box::Target<CaptureFilesStorage::IStorageListener>,
-                      public CaptureFilesStorage::IStorageListener
-{
-public:
-    CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
-
-    void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;
-    void OnError(uint32_t code) override;
-    void OnRequestError(uint64_t id, uint32_t code) override;
-    void OnRequestProgress(uint64_t id, float fraction) override;
-    void OnRequestCancelled(uint64_t id) override;
-    void OnRequestCompleted(uint64_t id) override;
-    void OnStatsLoaded(uint64_t id, const CaptureFilesStorage::FileStats& stats) override;
-    void OnDataChunk(uint64_t id, const std::string& name, bool append,
-                     const std::vector<char>& bytes) override;
-    void OnCaptureDeleted(uint32_t kind, const std::string& name, const std::string& path) override;
-    void OnCaptureRenamed(uint32_t kind, const std::string& oldName, const std::string& newName) override;
-
-    std::vector<std::string> events;
-    std::vector<CaptureFilesStorage::StorageFile> lastListing;
-    CaptureFilesStorage::FileStats lastStats;
-};
-
 // Records every request as one line of text; stands for a remote storage below a Storage, whose
 // events the test sends through m_event_source.
 class RequestRecorder : public CaptureFilesStorage::ExecutingSide,

@@ -8,13 +8,22 @@
 namespace ZovTest
 {
 
-// A direct listener target that writes every storage event as one line, for instance
-// "OnRequestError(7,3)" or "OnDataChunk(1,dir/a.bin,append,4096)", and keeps the last listing and
-// metadata.
-class RecordingListener : public gear_box::Target<CaptureFilesStorage::IStorageListener>,
-                          public CaptureFilesStorage::IStorageListener
+// A direct listener target that writes every storage event as one line of text, in order, and keeps the
+// last listing, stats, chunk and progress fraction. The remote tests read the lines as calls, for instance
+// "OnRequestError(7,3)" or "OnDataChunk(1,dir/a.bin,append,4096)"; the storage tests read them short, for
+// instance "Error(7,3)" or "List[a.tcap:4096]", with the listed names and the stats' device in the line.
+class StorageEventRecorder : public gear_box::Target<CaptureFilesStorage::IStorageListener>,
+                             public CaptureFilesStorage::IStorageListener
 {
 public:
+    enum class Lines
+    {
+        Calls,
+        Short
+    };
+
+    explicit StorageEventRecorder(Lines lines = Lines::Calls) : m_lines(lines) {}
+
     CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
 
     void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;
@@ -34,6 +43,11 @@ public:
     CaptureFilesStorage::FileStats lastStats;
     std::vector<char> lastChunk;
     float lastFraction = -1;
+
+private:
+    bool Short() const { return m_lines == Lines::Short; }
+
+    Lines m_lines;
 };
 
 } // namespace ZovTest
