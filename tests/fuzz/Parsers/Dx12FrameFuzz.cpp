@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ZovFuzz::WalkBothWays(ZovFuzz::WriteFrameFile(data, size), {&DX12FrameStatParser::Instance()});
+    ZovTest::WalkBothWays(ZovTest::WriteFrameFile(data, size), {&DX12FrameStatParser::Instance()});
     return 0;
 }

@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ZovFuzz::WalkBothWays(ZovFuzz::WriteFrameFile(data, size),
+    ZovTest::WalkBothWays(ZovTest::WriteFrameFile(data, size),
                           {&DXFrameStatParser::Instance(), &LegacyDXFrameStatParser::Instance()});
     return 0;
 }

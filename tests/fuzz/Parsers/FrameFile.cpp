@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-namespace ZovFuzz
+namespace ZovTest
 {
 namespace
 {
@@ -93,4 +93,4 @@ void WalkBothWays(const std::string& path, const std::vector<const FileStatParse
             std::abort();
     }
 }
-} // namespace ZovFuzz
+} // namespace ZovTest

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ZovFuzz
+namespace ZovTest
 {
 // Writes the input to this process's own frame file in the temporary folder and returns its path.
 const std::string& WriteFrameFile(const uint8_t* data, size_t size);
@@ -16,4 +16,4 @@ const std::string& WriteFrameFile(const uint8_t* data, size_t size);
 // storage's walks do it (through one CaptureProbe for the listing, one for the match and the parse);
 // aborts when the two roads give different entries, codes or stats.
 void WalkBothWays(const std::string& path, const std::vector<const FileStatParser*>& parsers);
-} // namespace ZovFuzz
+} // namespace ZovTest

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = ZovFuzz::WriteFrameFile(data, size);
+    const std::string& path = ZovTest::WriteFrameFile(data, size);
     const gear_box::IOSLayer& os = *gear_box::GetOSLayer();
     const GLESFrameStatParser& parser = GLESFrameStatParser::Instance();
     std::vector<CaptureFilesStorage::StorageFile> files;

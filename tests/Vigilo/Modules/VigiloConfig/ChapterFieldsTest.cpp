@@ -16,8 +16,8 @@
 #include <vector>
 
 using namespace ZOV::Vigilo;
-using VigiloTest::ReadJson;
-using VigiloTest::WriteChapter;
+using ZovTest::ReadJson;
+using ZovTest::WriteChapter;
 
 namespace
 {

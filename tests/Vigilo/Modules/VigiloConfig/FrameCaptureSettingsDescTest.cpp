@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::FrameCaptureSettingsDesc;
 using ZOV::Vigilo::OptionDescList;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 
 namespace
@@ -125,7 +125,7 @@ TEST(FrameCaptureSettingsDescTest, DefaultsAndFunctionNames)
               (OptionDescList{{"Present", true}, {"ExecuteCommandList", false}}));
 
     FrameCaptureSettingsDesc read;
-    const auto document = VigiloTest::Parse(R"({"frame_capture_settings": {"gl_frame_delimiters": {}}})");
+    const auto document = ZovTest::Parse(R"({"frame_capture_settings": {"gl_frame_delimiters": {}}})");
     ZovTest::ScopedLogCapture capture;
     read.Read(document, nullptr);
     const auto entries = capture.Entries();
@@ -137,7 +137,7 @@ TEST(FrameCaptureSettingsDescTest, DefaultsAndFunctionNames)
 TEST(FrameCaptureSettingsDescTest, WriteAndReadBack)
 {
     FrameCaptureSettingsDesc chapter;
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter),
+    EXPECT_EQ(ZovTest::WriteChapter(chapter),
               R"({"frame_capture_settings":{"gl_frame_delimiters":[{"name":"SwapBuffers","enabled":true},)"
               R"({"name":"SetCurrentContext","enabled":false},{"name":"glBlitFramebuffer","enabled":false},)"
               R"({"name":"glClear","enabled":false},{"name":"glFinish","enabled":false},)"
@@ -149,7 +149,7 @@ TEST(FrameCaptureSettingsDescTest, WriteAndReadBack)
     chapter.m_dx12_frame_delimiters.clear();
     chapter.m_frame_count_to_capture = -2;
     chapter.m_gl_delimeter_value = -2147483647 - 1;
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter),
+    EXPECT_EQ(ZovTest::WriteChapter(chapter),
               R"({"frame_capture_settings":{"gl_delimeter_value":-2147483648,"frame_count_to_capture":-2,)"
               R"("dx12_delimeter_value":0}})");
 

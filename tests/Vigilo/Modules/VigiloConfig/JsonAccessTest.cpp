@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::Parse;
 using ZOV::Vigilo::JsonView;
+using ZovTest::Parse;
 
 namespace
 {

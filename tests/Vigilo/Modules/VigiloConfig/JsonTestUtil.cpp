@@ -3,7 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-namespace VigiloTest
+namespace ZovTest
 {
 rapidjson::Document Parse(const std::string& json)
 {
@@ -23,4 +23,4 @@ std::string ToJson(const rapidjson::Value& value)
     const std::string text(buffer.GetString(), buffer.GetSize());
     return whole ? text : "<cut short: " + text + ">";
 }
-} // namespace VigiloTest
+} // namespace ZovTest

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace VigiloTest
+namespace ZovTest
 {
 // Parses a JSON text; a parse error leaves the document null, as the configuration reader does.
 rapidjson::Document Parse(const std::string& json);
@@ -24,11 +24,11 @@ template<class Reader> ReadOutcome ReadJson(const std::string& json, Reader read
 
 // An object document with one member, the chapter under test written into it.
 template<class Chapter> std::string WriteChapter(Chapter& chapter, bool* result = nullptr);
-} // namespace VigiloTest
+} // namespace ZovTest
 
 #include "LogRecorder.h"
 
-namespace VigiloTest
+namespace ZovTest
 {
 template<class Reader> ReadOutcome ReadJson(const std::string& json, Reader reader)
 {
@@ -49,4 +49,4 @@ template<class Chapter> std::string WriteChapter(Chapter& chapter, bool* result)
         *result = written;
     return ToJson(document);
 }
-} // namespace VigiloTest
+} // namespace ZovTest

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::ShortcutAction;
 using ZOV::Vigilo::KeyboardShortcutDesc;
 using ZOV::Vigilo::KeyboardShortcutsDesc;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 
 namespace
@@ -77,8 +77,8 @@ TEST(KeyboardShortcutsDescTest, ReadTable)
 
 TEST(KeyboardShortcutsDescTest, EntryChecksNameFirst)
 {
-    const rapidjson::Document value = VigiloTest::Parse(R"("CTRL+C")");
-    const rapidjson::Document number = VigiloTest::Parse("5");
+    const rapidjson::Document value = ZovTest::Parse(R"("CTRL+C")");
+    const rapidjson::Document number = ZovTest::Parse("5");
     ZovTest::ScopedLogCapture capture;
     KeyboardShortcutDesc shortcut;
     EXPECT_FALSE(shortcut.Read(value, nullptr));
@@ -92,7 +92,7 @@ TEST(KeyboardShortcutsDescTest, EqualityFollowsOrderButNotTheSwitch)
     const auto read = [](const char* json)
     {
         KeyboardShortcutsDesc chapter(false);
-        chapter.Read(VigiloTest::Parse(json), nullptr);
+        chapter.Read(ZovTest::Parse(json), nullptr);
         return chapter;
     };
     const KeyboardShortcutsDesc ab =
@@ -107,14 +107,14 @@ TEST(KeyboardShortcutsDescTest, EqualityFollowsOrderButNotTheSwitch)
 TEST(KeyboardShortcutsDescTest, WriteNamesActionsAsTheUiDoes)
 {
     KeyboardShortcutsDesc chapter(false);
-    ASSERT_TRUE(chapter.Read(VigiloTest::Parse(R"({"keyboard_shortcuts": {
+    ASSERT_TRUE(chapter.Read(ZovTest::Parse(R"({"keyboard_shortcuts": {
         " capture FRAME": "SHIFT+C+CTRL", "change hud DISPLAY mode": "DISABLED"}})"),
                              nullptr));
     EXPECT_EQ(
-        VigiloTest::WriteChapter(chapter),
+        ZovTest::WriteChapter(chapter),
         R"({"keyboard_shortcuts":{"Capture frame":"CTRL+SHIFT+C","Change HUD display mode":"DISABLED"}})");
     KeyboardShortcutsDesc empty(false);
-    EXPECT_EQ(VigiloTest::WriteChapter(empty), R"({"keyboard_shortcuts":{}})");
+    EXPECT_EQ(ZovTest::WriteChapter(empty), R"({"keyboard_shortcuts":{}})");
 
     ZovTest::ScopedLogCapture capture;
     rapidjson::Document array;
@@ -147,8 +147,7 @@ TEST(KeyboardShortcutsDescTest, DefaultsWriteAndReadBack)
 TEST(KeyboardShortcutsDescTest, FillDefaultsAddsOnlyMissingActions)
 {
     KeyboardShortcutsDesc chapter(false);
-    ASSERT_TRUE(
-        chapter.Read(VigiloTest::Parse(R"({"keyboard_shortcuts": {"Capture trace": "A"}})"), nullptr));
+    ASSERT_TRUE(chapter.Read(ZovTest::Parse(R"({"keyboard_shortcuts": {"Capture trace": "A"}})"), nullptr));
     chapter.FillDefaultShortcuts();
     ASSERT_EQ(chapter.m_shortcuts.size(), 26u);
     EXPECT_EQ(chapter.m_shortcuts[0].m_action.m_id, 6u);

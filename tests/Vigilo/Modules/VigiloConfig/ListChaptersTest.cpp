@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::AppRecordDesc;
 using ZOV::Vigilo::AppRecordsDesc;
 using ZOV::Vigilo::WhitelistDesc;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 using Addresses = std::set<std::string>;
 
@@ -60,9 +60,9 @@ TEST(WhitelistDescTest, WritesInSetOrderAndReadsBack)
 {
     WhitelistDesc whitelist;
     whitelist.m_addresses = {"b", "a"};
-    EXPECT_EQ(VigiloTest::WriteChapter(whitelist), R"({"ip_whitelist":["a","b"]})");
+    EXPECT_EQ(ZovTest::WriteChapter(whitelist), R"({"ip_whitelist":["a","b"]})");
     WhitelistDesc empty;
-    EXPECT_EQ(VigiloTest::WriteChapter(empty), R"({"ip_whitelist":[]})");
+    EXPECT_EQ(ZovTest::WriteChapter(empty), R"({"ip_whitelist":[]})");
 
     rapidjson::Document document;
     document.SetObject();
@@ -213,7 +213,7 @@ TEST(AppRecordsDescTest, ReadTable)
 TEST(AppRecordsDescTest, FieldsAndEquality)
 {
     AppRecordsDesc desktop(0);
-    ASSERT_TRUE(desktop.Read(VigiloTest::Parse(R"({"desktop_apps": [
+    ASSERT_TRUE(desktop.Read(ZovTest::Parse(R"({"desktop_apps": [
         {"command_line": "a.exe -x", "working_dir": "C:\\w", "environment": "A=1\u0000B=2"}]})"),
                              nullptr));
     ASSERT_EQ(desktop.m_records.size(), 1u);
@@ -226,13 +226,13 @@ TEST(AppRecordsDescTest, FieldsAndEquality)
     // A change of the environment alone leaves the chapter equal.
     AppRecordsDesc changed(0);
     ASSERT_TRUE(changed.Read(
-        VigiloTest::Parse(R"({"desktop_apps": [{"command_line": "a.exe -x", "working_dir": "C:\\w"}]})"),
+        ZovTest::Parse(R"({"desktop_apps": [{"command_line": "a.exe -x", "working_dir": "C:\\w"}]})"),
         nullptr));
     EXPECT_TRUE(changed == desktop);
     EXPECT_TRUE(AppRecordsDesc(0) != AppRecordsDesc(1));
 
     AppRecordsDesc uwp(1);
-    ASSERT_TRUE(uwp.Read(VigiloTest::Parse(R"({"uwp_apps": [{"package_name": "p", "user_model_id": "u",
+    ASSERT_TRUE(uwp.Read(ZovTest::Parse(R"({"uwp_apps": [{"package_name": "p", "user_model_id": "u",
                                                               "sid": "S-1", "environment": "ignored"}]})"),
                          nullptr));
     ASSERT_EQ(uwp.m_records.size(), 1u);
@@ -273,7 +273,7 @@ TEST(AppRecordsDescTest, UnknownTypeHasNoName)
     ZovTest::ScopedLogCapture capture;
     AppRecordsDesc unknown(2);
     EXPECT_EQ(unknown.m_name, "");
-    EXPECT_FALSE(unknown.Read(VigiloTest::Parse("{}"), nullptr));
+    EXPECT_FALSE(unknown.Read(ZovTest::Parse("{}"), nullptr));
     rapidjson::Document document;
     document.SetObject();
     EXPECT_FALSE(unknown.Write(document, document));
@@ -287,7 +287,7 @@ TEST(AppRecordsDescTest, UnknownTypeHasNoName)
 
     // A record of another type reads nothing and answers true.
     AppRecordDesc other(5);
-    EXPECT_TRUE(other.Read(VigiloTest::Parse("[]"), nullptr));
+    EXPECT_TRUE(other.Read(ZovTest::Parse("[]"), nullptr));
 }
 
 TEST(AppRecordsDescTest, WriteAndReadBack)
@@ -299,7 +299,7 @@ TEST(AppRecordsDescTest, WriteAndReadBack)
     desktop.m_records[1].m_app_argument_1 = "b.exe";
     desktop.m_records[1].m_app_argument_2 = "w";
     desktop.m_records[1].m_environment = "E=1";
-    EXPECT_EQ(VigiloTest::WriteChapter(desktop),
+    EXPECT_EQ(ZovTest::WriteChapter(desktop),
               R"({"desktop_apps":[{"command_line":"a.exe","working_dir":""},)"
               R"({"command_line":"b.exe","working_dir":"w","environment":"E=1"}]})");
 
@@ -316,10 +316,10 @@ TEST(AppRecordsDescTest, WriteAndReadBack)
     uwp.m_records[0].m_app_argument_1 = "p";
     uwp.m_records[0].m_app_argument_2 = "u";
     uwp.m_records[0].m_uwp_sid = "s";
-    EXPECT_EQ(VigiloTest::WriteChapter(uwp),
+    EXPECT_EQ(ZovTest::WriteChapter(uwp),
               R"({"uwp_apps":[{"package_name":"p","user_model_id":"u","sid":"s"}]})");
     AppRecordsDesc empty(1);
-    EXPECT_EQ(VigiloTest::WriteChapter(empty), R"({"uwp_apps":[]})");
+    EXPECT_EQ(ZovTest::WriteChapter(empty), R"({"uwp_apps":[]})");
 }
 
 TEST(AppRecordsDescTest, WriteFailuresAddNothing)
@@ -345,7 +345,7 @@ TEST(AppRecordsDescTest, WriteFailuresAddNothing)
         records.m_records[0].m_uwp_sid = c.sid;
         ZovTest::ScopedLogCapture capture;
         bool result = true;
-        EXPECT_EQ(VigiloTest::WriteChapter(records, &result), "{}");
+        EXPECT_EQ(ZovTest::WriteChapter(records, &result), "{}");
         EXPECT_FALSE(result);
         Messages expected = c.messages;
         expected.push_back(failed);

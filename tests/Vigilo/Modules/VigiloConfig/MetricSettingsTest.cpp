@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::MetricDesc;
 using ZOV::Vigilo::MetricSettingsDesc;
 using ZOV::Vigilo::MetricsGroupDesc;
 using ZOV::Vigilo::SyntheticMetricsSettingsDesc;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 
 namespace
@@ -214,8 +214,8 @@ TEST(MetricsGroupDescTest, TreeShape)
 
 TEST(MetricsGroupDescTest, NameChecksAndDepthBound)
 {
-    const rapidjson::Document object = VigiloTest::Parse("{}");
-    const rapidjson::Document number = VigiloTest::Parse("1");
+    const rapidjson::Document object = ZovTest::Parse("{}");
+    const rapidjson::Document number = ZovTest::Parse("1");
     {
         ZovTest::ScopedLogCapture capture;
         MetricsGroupDesc group;
@@ -254,23 +254,22 @@ TEST(MetricsGroupDescTest, NameChecksAndDepthBound)
 TEST(MetricSettingsDescTest, WriteAndDefaults)
 {
     MetricSettingsDesc chapter;
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter),
+    EXPECT_EQ(ZovTest::WriteChapter(chapter),
               R"({"metric_settings":{"view_fine_grained_metrics":false,"enable_application_metrics":true,)"
               R"("enable_hardware_cpu_metrics":false,"hud_settings":{"custom_position_enabled":false,)"
               R"("x_custom_position":50,"y_custom_position":50},"metrics":{"group_type":0}}})");
     EXPECT_TRUE(chapter.IsDefault(MetricsGroupDesc()));
 
-    EXPECT_TRUE(
-        chapter.Read(VigiloTest::Parse(R"({"metric_settings": {"hud_settings": {"y_custom_position": -4},
+    EXPECT_TRUE(chapter.Read(ZovTest::Parse(R"({"metric_settings": {"hud_settings": {"y_custom_position": -4},
         "metrics": {"group_type": 3, "metrics": [{"uri": "u", "name": "", "units": "", "desc": "",
         "show_in_hud_order": 2, "flags": 8}, {"uri": "v", "name": "", "units": "", "desc": ""}],
         "child": {"leaf": {}}}}})"),
-                     nullptr));
+                             nullptr));
     EXPECT_FALSE(chapter.IsDefault(MetricsGroupDesc()));
     rapidjson::Document document;
     document.SetObject();
     ASSERT_TRUE(chapter.Write(document, document));
-    EXPECT_EQ(VigiloTest::ToJson(document["metric_settings"]["metrics"]),
+    EXPECT_EQ(ZovTest::ToJson(document["metric_settings"]["metrics"]),
               R"({"group_type":3,"metrics":[{"uri":"u","name":"","units":"","desc":"","show_in_hud_order":2,)"
               R"("flags":8},{"uri":"v","name":"","units":"","desc":""}],"child":{"group_type":0,)"
               R"("leaf":{"group_type":0}}})");
@@ -334,7 +333,7 @@ TEST(SyntheticMetricsSettingsDescTest, ReadTable)
     {
         SyntheticMetricsSettingsDesc chapter;
         ZovTest::ScopedLogCapture capture;
-        chapter.Read(VigiloTest::Parse("{}"), nullptr);
+        chapter.Read(ZovTest::Parse("{}"), nullptr);
         return capture.Entries();
     }();
     ASSERT_EQ(entries.size(), 1u);
@@ -346,10 +345,10 @@ TEST(SyntheticMetricsSettingsDescTest, WriteAndReadBack)
 {
     SyntheticMetricsSettingsDesc chapter;
     EXPECT_TRUE(chapter.IsDefault());
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter), R"({"synthetic_metrics_settings":[]})");
+    EXPECT_EQ(ZovTest::WriteChapter(chapter), R"({"synthetic_metrics_settings":[]})");
     chapter.m_metrics = {{"a", "x+y"}, {"b", "2"}};
     EXPECT_EQ(
-        VigiloTest::WriteChapter(chapter),
+        ZovTest::WriteChapter(chapter),
         R"({"synthetic_metrics_settings":[{"name":"a","expression":"x+y"},{"name":"b","expression":"2"}]})");
     rapidjson::Document document;
     document.SetObject();

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::OptionDesc;
 using ZOV::Vigilo::VigiloConfigVersion;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 
 namespace
@@ -54,7 +54,7 @@ TEST(OptionDescTest, WriteAndReadBack)
     document.SetArray();
     OptionDesc written("Present", true);
     ASSERT_TRUE(written.Write(document, document));
-    EXPECT_EQ(VigiloTest::ToJson(document), R"([{"name":"Present","enabled":true}])");
+    EXPECT_EQ(ZovTest::ToJson(document), R"([{"name":"Present","enabled":true}])");
     OptionDesc read(std::string(), false);
     EXPECT_TRUE(read.Read(document[0], nullptr));
     EXPECT_EQ(read, written);
@@ -112,7 +112,7 @@ TEST(VigiloConfigVersionTest, ReadTable)
     {
         SCOPED_TRACE(c.json);
         VigiloConfigVersion version;
-        rapidjson::Document seven = VigiloTest::Parse(R"({"config_version": 7})");
+        rapidjson::Document seven = ZovTest::Parse(R"({"config_version": 7})");
         ASSERT_TRUE(version.Read(seven, nullptr));
         const auto outcome =
             ReadJson(c.json, [&](const rapidjson::Value& v) { return version.Read(v, nullptr); });
@@ -126,7 +126,7 @@ TEST(VigiloConfigVersionTest, WritesTheCurrentVersion)
 {
     VigiloConfigVersion version;
     bool result = false;
-    EXPECT_EQ(VigiloTest::WriteChapter(version, &result), R"({"config_version":1})");
+    EXPECT_EQ(ZovTest::WriteChapter(version, &result), R"({"config_version":1})");
     EXPECT_TRUE(result);
 
     ZovTest::ScopedLogCapture capture;

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::DefaultLauncherSettings;
 using ZOV::Vigilo::LauncherSettings;
 using ZOV::Vigilo::ServerSettingsDesc;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 
 namespace
@@ -155,10 +155,10 @@ TEST(ServerSettingsDescTest, WritesOnlyWhatDiffers)
     rapidjson::Document array;
     array.SetArray();
     EXPECT_TRUE(chapter.Write(array, array)); // at its defaults nothing is written, whatever the parent
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter), "{}");
+    EXPECT_EQ(ZovTest::WriteChapter(chapter), "{}");
 
     chapter.m_capture_files_location = "/x";
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter), R"({"server_settings":{"capture_files_location":"/x"}})");
+    EXPECT_EQ(ZovTest::WriteChapter(chapter), R"({"server_settings":{"capture_files_location":"/x"}})");
     {
         ZovTest::ScopedLogCapture capture;
         EXPECT_FALSE(chapter.Write(array, array));
@@ -171,7 +171,7 @@ TEST(ServerSettingsDescTest, WritesOnlyWhatDiffers)
     chapter.m_sa_connection_port = 70000;
     chapter.m_global_injection_type = 3;
     chapter.m_is_tracing_enabled = true;
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter),
+    EXPECT_EQ(ZovTest::WriteChapter(chapter),
               R"({"server_settings":{"allow_remote_connections":true,"app_connection_port":-5,)"
               R"("sa_connection_port":70000,"global_injection_type":3,"is_tracing_enabled":true,)"
               R"("capture_files_location":"/x"}})");

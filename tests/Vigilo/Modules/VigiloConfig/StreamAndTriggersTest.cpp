@@ -7,11 +7,11 @@
 
 #include <limits>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::DefaultTriggers;
 using ZOV::Vigilo::StreamCaptureSettingsDesc;
 using ZOV::Vigilo::TriggerDesc;
 using ZOV::Vigilo::TriggersSettingsDesc;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 
 namespace
@@ -95,7 +95,7 @@ TEST(StreamCaptureSettingsDescTest, ReadTable)
         EXPECT_EQ(chapter.m_screenshot_layer_enabled_by_msec, c.by_msec);
     }
     StreamCaptureSettingsDesc chapter;
-    EXPECT_TRUE(chapter.Read(VigiloTest::Parse("{}"), nullptr));
+    EXPECT_TRUE(chapter.Read(ZovTest::Parse("{}"), nullptr));
     EXPECT_TRUE(chapter.IsDefault());
     const auto outcome = ReadJson("5", [&](const rapidjson::Value& v) { return chapter.Read(v, nullptr); });
     EXPECT_FALSE(outcome.result);
@@ -106,7 +106,7 @@ TEST(StreamCaptureSettingsDescTest, WriteReadBackAndSelectors)
 {
     StreamCaptureSettingsDesc chapter;
     EXPECT_EQ(
-        VigiloTest::WriteChapter(chapter),
+        ZovTest::WriteChapter(chapter),
         R"({"stream_capture_settings":{"screenshot_layer_enabled_by_frames":false,)"
         R"("screenshot_layer_enabled_by_msec":true,"screenshot_range_stride_in_frames":100,)"
         R"("screenshot_range_stride_in_msec":5000,"deferred_stream_capture":false,"key_framing_time":false,)"
@@ -255,7 +255,7 @@ TEST(TriggersSettingsDescTest, ValuesOutOfRange)
                                  std::to_string(c.action) + R"(, "post_trigger_action": )" +
                                  std::to_string(c.post) + R"(, "retrigger_delay_sec": )" +
                                  std::to_string(c.delay) + R"(, "enabled": true}]})";
-        ASSERT_TRUE(chapter.Read(VigiloTest::Parse(json), nullptr)) << json;
+        ASSERT_TRUE(chapter.Read(ZovTest::Parse(json), nullptr)) << json;
         ASSERT_EQ(chapter.m_triggers.size(), 1u);
         EXPECT_EQ(chapter.m_triggers[0].m_condition, "x");
         EXPECT_EQ(chapter.m_triggers[0].m_trigger_action, c.stored_action);
@@ -290,10 +290,10 @@ TEST(TriggersSettingsDescTest, DefaultsOrderAndRoundTrip)
     EXPECT_FALSE(read != chapter);
 
     chapter.m_triggers.clear();
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter), R"({"triggers_settings":[]})");
+    EXPECT_EQ(ZovTest::WriteChapter(chapter), R"({"triggers_settings":[]})");
     chapter.m_triggers.resize(1);
     chapter.m_triggers[0].m_condition = "a";
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter),
+    EXPECT_EQ(ZovTest::WriteChapter(chapter),
               R"({"triggers_settings":[{"condition":"a","trigger_action":0,"post_trigger_action":0,)"
               R"("retrigger_delay_sec":60,"enabled":false}]})");
 }

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-using VigiloTest::ReadJson;
 using ZOV::Vigilo::OptionDesc;
 using ZOV::Vigilo::TracingDomainsGroupDesc;
 using ZOV::Vigilo::TracingProviderDesc;
 using ZOV::Vigilo::TracingSettingsDesc;
+using ZovTest::ReadJson;
 using Messages = std::vector<std::string>;
 using Options = std::vector<OptionDesc>;
 
@@ -171,15 +171,15 @@ TEST(TracingDomainsGroupDescTest, TreeAndFailures)
     EXPECT_EQ(group.m_groups[0].m_name, "first");
 
     // Without the member the group is emptied.
-    EXPECT_TRUE(group.Read(VigiloTest::Parse("{}")));
+    EXPECT_TRUE(group.Read(ZovTest::Parse("{}")));
     EXPECT_TRUE(group.m_groups.empty());
     EXPECT_EQ(ReadJson("1", [&](const rapidjson::Value& v) { return group.Read(v); }).messages,
               Messages{"jval.IsObject(): "});
 
-    const rapidjson::Document number = VigiloTest::Parse("1");
+    const rapidjson::Document number = ZovTest::Parse("1");
     ZovTest::ScopedLogCapture capture;
-    EXPECT_FALSE(group.Read(VigiloTest::Parse("{}"), nullptr));
-    EXPECT_FALSE(group.Read(VigiloTest::Parse("{}"), &number));
+    EXPECT_FALSE(group.Read(ZovTest::Parse("{}"), nullptr));
+    EXPECT_FALSE(group.Read(ZovTest::Parse("{}"), &number));
     EXPECT_EQ(capture.Messages(), (Messages{"!!jname: ", "jname->IsString(): "}));
 }
 
@@ -267,8 +267,8 @@ TEST(TracingSettingsDescTest, ProvidersTakePartInEqualityAndDefaults)
 {
     TracingSettingsDesc chapter;
     ASSERT_TRUE(
-        chapter.Read(VigiloTest::Parse(Settings(std::string(kRequired) +
-                                                R"(, "custom_providers": [{"name": "p", "enabled": true}])")),
+        chapter.Read(ZovTest::Parse(Settings(std::string(kRequired) +
+                                             R"(, "custom_providers": [{"name": "p", "enabled": true}])")),
                      nullptr));
     TracingSettingsDesc without = chapter;
     without.m_custom_providers.m_providers.clear();
@@ -289,7 +289,7 @@ TEST(TracingSettingsDescTest, ProvidersTakePartInEqualityAndDefaults)
 TEST(TracingSettingsDescTest, WriteAndReadBack)
 {
     TracingSettingsDesc chapter;
-    EXPECT_EQ(VigiloTest::WriteChapter(chapter),
+    EXPECT_EQ(ZovTest::WriteChapter(chapter),
               R"({"tracing_settings":{"capture_application_startup":false,"trace_duration":5,)"
               R"("capture_gpu_context":false,"capture_parallel_execution":false,"trace_system_view":true,)"
               R"("tracing_domains":{},"custom_providers":[]}})");
@@ -306,10 +306,10 @@ TEST(TracingSettingsDescTest, WriteAndReadBack)
     rapidjson::Document document;
     document.SetObject();
     ASSERT_TRUE(chapter.Write(document, document));
-    EXPECT_EQ(VigiloTest::ToJson(document["tracing_settings"]["tracing_domains"]),
+    EXPECT_EQ(ZovTest::ToJson(document["tracing_settings"]["tracing_domains"]),
               R"({"domains":[{"name":"x","enabled":true}],"sub":{"domains":[{"name":"y","enabled":false}]},)"
               R"("empty":{}})");
-    EXPECT_EQ(VigiloTest::ToJson(document["tracing_settings"]["custom_providers"]),
+    EXPECT_EQ(ZovTest::ToJson(document["tracing_settings"]["custom_providers"]),
               R"([{"name":"p","enabled":false,"mask":18446744073709551615,"task":[1,3]}])");
     TracingSettingsDesc read;
     EXPECT_TRUE(read.Read(document, nullptr));
@@ -390,7 +390,7 @@ TEST(TracingSettingsDescTest, ReadMergesWhenBothPathsAreSet)
     TracingSettingsDesc chapter;
     chapter.m_tracing_domains.m_builtin_domains_path = dir.WriteFile("b.txt", "A\n");
     chapter.m_tracing_domains.m_user_domains_path = dir.WriteFile("u.txt", "U\n");
-    ASSERT_TRUE(chapter.Read(VigiloTest::Parse(Settings(kRequired)), nullptr));
+    ASSERT_TRUE(chapter.Read(ZovTest::Parse(Settings(kRequired)), nullptr));
     ASSERT_EQ(chapter.m_tracing_domains.m_groups.size(), 2u);
     EXPECT_EQ(chapter.m_tracing_domains.m_groups[1].m_domains, (Options{{"U", true}}));
 }

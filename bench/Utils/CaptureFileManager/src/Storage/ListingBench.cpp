@@ -18,7 +18,7 @@
 using CaptureFilesStorage::FileStats;
 using CaptureFilesStorage::IStorageListener;
 using CaptureFilesStorage::StorageFile;
-using StorageBench::PlainRecord;
+using ZovBench::PlainRecord;
 
 namespace
 {
@@ -122,9 +122,9 @@ void ListThousandFramesWithMetadataBesidePlainLoop(benchmark::State& state)
     Storage storage(&os, folder.Path().c_str(), true);
     Collector collector;
     storage.m_event_source.Connect(&collector);
-    StorageBench::PlainCalls plainCalls;
+    ZovBench::PlainCalls plainCalls;
     if (!SameRecords(ListThroughStorage(storage, collector),
-                     StorageBench::ListFramesPlainly(folder.Path(), plainCalls)) ||
+                     ZovBench::ListFramesPlainly(folder.Path(), plainCalls)) ||
         collector.listing.size() != kCaptures || collector.failures != 0)
     {
         state.SkipWithError("the storage and the plain loop give different records");
@@ -134,14 +134,14 @@ void ListThousandFramesWithMetadataBesidePlainLoop(benchmark::State& state)
     double storageSeconds = 0;
     uint64_t plainReadCalls = 0;
     uint64_t storageReadCalls = 0;
-    plainCalls = StorageBench::PlainCalls();
+    plainCalls = ZovBench::PlainCalls();
     os.Reset();
     bool plainFirst = true;
     const auto plain = [&]()
     {
         const uint64_t before = ZovTest::ProcessIoCount("syscr:");
         plainSeconds += Seconds(
-            [&]() { benchmark::DoNotOptimize(StorageBench::ListFramesPlainly(folder.Path(), plainCalls)); });
+            [&]() { benchmark::DoNotOptimize(ZovBench::ListFramesPlainly(folder.Path(), plainCalls)); });
         plainReadCalls += ZovTest::ProcessIoCount("syscr:") - before;
     };
     const auto throughStorage = [&]()

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace StorageBench
+namespace ZovBench
 {
 // One capture as a plain loop lists it: its entry and its metadata.
 struct PlainRecord
@@ -27,4 +27,4 @@ struct PlainCalls
 // capture one open, one stat and one read for each thing it needs. It gives the records the storage
 // gives for such files.
 std::vector<PlainRecord> ListFramesPlainly(const std::string& folder, PlainCalls& calls);
-} // namespace StorageBench
+} // namespace ZovBench

@@ -43,8 +43,8 @@ class QueueFixture : public ::testing::Test
 {
 protected:
     QueueFixture()
-        : m_below(std::make_unique<StorageTest::RequestRecorder>()),
-          m_p_below(static_cast<StorageTest::RequestRecorder*>(m_below.get())),
+        : m_below(std::make_unique<ZovTest::RequestRecorder>()),
+          m_p_below(static_cast<ZovTest::RequestRecorder*>(m_below.get())),
           m_async(CreateAsyncStorage(m_below)), m_manager(CreateStorageManager(0xFFFF, m_async))
     {
         m_manager->Connect(&m_events);
@@ -57,7 +57,7 @@ protected:
     void Event(uint32_t code) { m_p_below->m_event_source.Broadcast(&IStorageListener::OnError, code); }
 
     std::unique_ptr<IStorageServer> m_below;
-    StorageTest::RequestRecorder* m_p_below;
+    ZovTest::RequestRecorder* m_p_below;
     std::unique_ptr<IStorageServer> m_async;
     std::shared_ptr<IStorageManager> m_manager;
     ManagerEvents m_events;
@@ -123,17 +123,16 @@ TEST_F(QueueFixture, FactoriesRefuseAServerThatHasAClientAndLeaveItAttached)
 
 TEST(StorageFactories, BuildAStandAloneStackThatCarriesTheKindMask)
 {
-    StorageTest::RegisterTestParsers();
+    ZovTest::RegisterTestParsers();
     ZovTest::TempDir dir;
-    dir.WriteFile("a.tcap", StorageTest::TestCapture("one"));
+    dir.WriteFile("a.tcap", ZovTest::TestCapture("one"));
     dir.WriteFile("t.tdir/x.bin", "12345");
     const std::unique_ptr<IStorageServer> storage = CreateStorage(dir.Path().c_str(), nullptr, true);
     ASSERT_NE(storage, nullptr);
     const std::unique_ptr<IStorageServer> async = CreateAsyncStorage(storage);
-    const std::shared_ptr<IStorageManager> manager =
-        CreateStorageManager(StorageTest::kTestFolderKind, async);
+    const std::shared_ptr<IStorageManager> manager = CreateStorageManager(ZovTest::kTestFolderKind, async);
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(dynamic_cast<StorageManager&>(*manager).KindMask(), StorageTest::kTestFolderKind);
+    EXPECT_EQ(dynamic_cast<StorageManager&>(*manager).KindMask(), ZovTest::kTestFolderKind);
     ManagerEvents events;
     manager->Connect(&events);
     manager->RefreshFiles();
@@ -147,8 +146,8 @@ TEST(StorageFactories, BuildAStandAloneStackThatCarriesTheKindMask)
 
 TEST(StorageFactories, StorageOverAnUpstreamForwardsToIt)
 {
-    std::unique_ptr<IStorageServer> upstream = std::make_unique<StorageTest::RequestRecorder>();
-    auto* remote = static_cast<StorageTest::RequestRecorder*>(upstream.get());
+    std::unique_ptr<IStorageServer> upstream = std::make_unique<ZovTest::RequestRecorder>();
+    auto* remote = static_cast<ZovTest::RequestRecorder*>(upstream.get());
     const std::unique_ptr<IStorageServer> storage = CreateStorage("/nowhere", upstream, true);
     ASSERT_NE(storage, nullptr);
     const std::unique_ptr<IStorageServer> async = CreateAsyncStorage(storage);

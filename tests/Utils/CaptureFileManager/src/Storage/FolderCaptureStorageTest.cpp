@@ -63,7 +63,7 @@ protected:
         return events;
     }
 
-    int Pump() { return StorageTest::PumpAll(*m_storage); }
+    int Pump() { return ZovTest::PumpAll(*m_storage); }
 
     StorageFile Listed(const std::string& name)
     {
@@ -96,7 +96,7 @@ protected:
     ZovTest::TempDir m_copies;
     const std::string m_secret = m_outside.WriteFile("secret.txt", "outside");
     ZovTest::StorageEventRecorder m_events{ZovTest::StorageEventRecorder::Lines::Short};
-    StorageTest::RequestRecorder m_remote;
+    ZovTest::RequestRecorder m_remote;
     std::unique_ptr<Storage> m_storage;
 };
 } // namespace
@@ -141,7 +141,7 @@ TEST_F(FolderCaptureStorageTest, DeleteRemovesTheLinksAndLeavesTheirTargets)
 
 TEST_F(FolderCaptureStorageTest, DeleteThatLeavesAFileFailsAndKeepsTheFolder)
 {
-    StorageTest::FailingOsLayer os;
+    ZovTest::FailingOsLayer os;
     os.failRemoveSuffix = "ro.txt";
     Make(true, &os);
     WriteTraceWithLinks("t.zov_trace");
@@ -232,7 +232,7 @@ TEST_F(FolderCaptureStorageTest, WriteChunkRefusesAbsoluteNames)
             << name;
         ++id;
     }
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), IsEmpty());
 }
 
 TEST_F(FolderCaptureStorageTest, PeerChunksOfAFetchedTraceMayUseBackslashesAndStayInside)
@@ -268,5 +268,5 @@ TEST_F(FolderCaptureStorageTest, PeerChunksOfAFetchedTraceMayUseBackslashesAndSt
             << name;
         ++id;
     }
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), ElementsAre("t.zov_trace"));
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), ElementsAre("t.zov_trace"));
 }

@@ -30,9 +30,9 @@ using CaptureFilesStorage::CreateRemoteStorageServer;
 using CaptureFilesStorage::IStorage;
 using CaptureFilesStorage::IStorageServer;
 using CaptureFilesStorage::StorageFile;
-using StorageTest::kTestFolderKind;
-using StorageTest::kTestKind;
 using ::testing::ElementsAre;
+using ZovTest::kTestFolderKind;
+using ZovTest::kTestKind;
 
 namespace
 {
@@ -75,7 +75,7 @@ void WriteAt(const std::string& path, const std::string& bytes)
 // The folder holds one temporary with some bytes in it.
 bool HasPartialTemporary(const std::string& folder)
 {
-    for (const std::string& name : StorageTest::FolderNames(folder))
+    for (const std::string& name : ZovTest::FolderNames(folder))
     {
         if (ChunkWriter::IsTemporaryName(name) && std::filesystem::file_size(folder + "/" + name) >= 8192)
             return true;
@@ -108,9 +108,9 @@ class Receiving
 public:
     Receiving(Road road, const std::string& receivingFolder) : m_road(road), m_receiving(receivingFolder)
     {
-        StorageTest::RegisterTestParsers();
+        ZovTest::RegisterTestParsers();
         std::filesystem::create_directories(m_receiving);
-        WriteAt(m_receiving + "/keep.tcap", StorageTest::TestCapture("mine"));
+        WriteAt(m_receiving + "/keep.tcap", ZovTest::TestCapture("mine"));
         WriteAt(m_receiving + "/cap.zov_settings", "the user's settings");
         if (road == Road::CopyFolder)
         {
@@ -120,7 +120,7 @@ public:
         }
         else
         {
-            m_source.WriteFile(m_name, StorageTest::TestCaptureOfSize(kCaptureSize));
+            m_source.WriteFile(m_name, ZovTest::TestCaptureOfSize(kCaptureSize));
         }
         m_before = FolderContents(m_receiving);
     }
@@ -173,7 +173,7 @@ public:
         EXPECT_EQ(FolderContents(m_receiving), expected);
     }
 
-    StorageTest::FailingOsLayer os;
+    ZovTest::FailingOsLayer os;
 
 private:
     uint64_t Size() const
@@ -316,12 +316,12 @@ TEST(StorageFullDisk, OnASmallDiskNoRequestReportsSuccessForFewerBytesThanItsSou
 // merely look alike are the user's.
 TEST(StorageFullDisk, ListingRemovesOnlyTheTemporariesOfWritersThatDied)
 {
-    StorageTest::RegisterTestParsers();
+    ZovTest::RegisterTestParsers();
     ZovTest::TempDir dir;
     const std::string staleFile = dir.WriteFile(".a.tcap.0123456789abcdef.zov_partial", "TCAPpart");
     dir.WriteFile(".t.tdir.fedcba9876543210.zov_partial/sub/x.bin", "part");
     dir.WriteFile(".a.tcap.zov_partial", "TCAPmine");
-    dir.WriteFile("b.tcap", StorageTest::TestCapture("whole"));
+    dir.WriteFile("b.tcap", ZovTest::TestCapture("whole"));
     ChunkWriter live(7, *gear_box::GetOSLayer(), dir / "live.tcap");
     ASSERT_EQ(live.Write(dir / "live.tcap", false, {'T', 'C', 'A', 'P'}), 0u);
     EXPECT_FALSE(ChunkWriter::IsTemporaryName(".a.tcap.zov_partial"));
@@ -332,7 +332,7 @@ TEST(StorageFullDisk, ListingRemovesOnlyTheTemporariesOfWritersThatDied)
     storage.m_event_source.Connect(&events);
     storage.ListFiles();
     EXPECT_THAT(events.events, ElementsAre(fmt::format("List[b.tcap:{}]", kTestKind)));
-    std::set<std::string> left = StorageTest::FolderNames(dir.Path());
+    std::set<std::string> left = ZovTest::FolderNames(dir.Path());
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(left.count(".a.tcap.zov_partial"), 1u);
     EXPECT_EQ(left.count("b.tcap"), 1u);
@@ -348,9 +348,9 @@ TEST(StorageFullDisk, ListingRemovesOnlyTheTemporariesOfWritersThatDied)
 // partial capture in either receiving folder, and the retries complete byte for byte.
 TEST(StorageFullDisk, AKilledCopyAndFetchBlockNoRetry)
 {
-    StorageTest::RegisterTestParsers();
+    ZovTest::RegisterTestParsers();
     ZovTest::TempDir dir;
-    const std::string bytes = StorageTest::TestCaptureOfSize(4 * 1024 * 1024);
+    const std::string bytes = ZovTest::TestCaptureOfSize(4 * 1024 * 1024);
     const std::string source = dir.MakeDir("source");
     const std::string copied = dir.MakeDir("copied");
     const std::string fetched = dir.MakeDir("fetched");
@@ -401,7 +401,7 @@ TEST(StorageFullDisk, AKilledCopyAndFetchBlockNoRetry)
     {
         SCOPED_TRACE(folder);
         // The killed writers left their partial captures under temporary names only.
-        const std::set<std::string> names = StorageTest::FolderNames(folder);
+        const std::set<std::string> names = ZovTest::FolderNames(folder);
         ASSERT_EQ(names.size(), 1u);
         EXPECT_TRUE(ChunkWriter::IsTemporaryName(*names.begin()));
         ZovTest::StorageEventRecorder events{ZovTest::StorageEventRecorder::Lines::Short};
@@ -409,14 +409,14 @@ TEST(StorageFullDisk, AKilledCopyAndFetchBlockNoRetry)
         fresh.m_event_source.Connect(&events);
         fresh.ListFiles();
         EXPECT_THAT(events.events, ElementsAre("List[]"));
-        EXPECT_TRUE(StorageTest::FolderNames(folder).empty());
+        EXPECT_TRUE(ZovTest::FolderNames(folder).empty());
     }
 
     Storage copying(gear_box::GetOSLayer(), source.c_str(), true);
     ZovTest::StorageEventRecorder copyEvents{ZovTest::StorageEventRecorder::Lines::Short};
     copying.m_event_source.Connect(&copyEvents);
     copying.CopyCapture(3, file, copied);
-    StorageTest::PumpAll(copying, 100000);
+    ZovTest::PumpAll(copying, 100000);
     EXPECT_THAT(copyEvents.events, ElementsAre("Completed(3)"));
     EXPECT_TRUE(ZovTest::ReadFile(copied + "/big.tcap") == bytes);
 

@@ -147,7 +147,7 @@ protected:
 
     Log m_log;
     ManagerLog m_listener{m_log};
-    StorageTest::RequestRecorder m_storage;
+    ZovTest::RequestRecorder m_storage;
     std::unique_ptr<StorageManager> m_manager;
     std::list<std::unique_ptr<ProgressLog>> m_progress;
 };
@@ -269,7 +269,7 @@ TEST_F(ManagerFixture, RenameEventRenamesEveryFileOfThatNameWithinTheMask)
 
 // A storage that answers a rename during the request's broadcast, as a stand-alone Storage under the
 // manager does.
-class AnsweringStorage : public StorageTest::RequestRecorder
+class AnsweringStorage : public ZovTest::RequestRecorder
 {
 public:
     void RenameCapture(uint32_t kind, const std::string& name, const std::string& newName) override
@@ -307,7 +307,7 @@ TEST_F(ManagerFixture, StorageGoingFirstReportsOnceAndTheManagerStaysUsable)
     List({Entry("a")});
     Take();
     {
-        StorageTest::RequestRecorder other;
+        ZovTest::RequestRecorder other;
         other.AttachClient(m_manager.get()); // moves the manager's listener target away
     }
     EXPECT_THAT(Take(), ElementsAre("Destroyed"));

@@ -22,13 +22,13 @@
 #include <sys/stat.h>
 
 using CaptureFilesStorage::StorageFile;
-using StorageTest::Exists;
-using StorageTest::kTestFolderKind;
-using StorageTest::kTestKind;
-using StorageTest::TestCapture;
-using StorageTest::TestCaptureOfSize;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ZovTest::Exists;
+using ZovTest::kTestFolderKind;
+using ZovTest::kTestKind;
+using ZovTest::TestCapture;
+using ZovTest::TestCaptureOfSize;
 
 namespace
 {
@@ -39,7 +39,7 @@ class StorageFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        StorageTest::RegisterTestParsers();
+        ZovTest::RegisterTestParsers();
         Make(true);
     }
 
@@ -65,7 +65,7 @@ protected:
         return static_cast<CaptureFilesStorage::IFileStorage&>(*m_storage).DoWork(now);
     }
     // Passes of the pump up to the one that reports no more work.
-    int Pump(double now = 0.0) { return StorageTest::PumpAll(*m_storage, 1000, now); }
+    int Pump(double now = 0.0) { return ZovTest::PumpAll(*m_storage, 1000, now); }
     Events Take()
     {
         Events events = std::move(m_events.events);
@@ -76,7 +76,7 @@ protected:
     ZovTest::TempDir m_dir;
     ZovTest::TempDir m_outside;
     ZovTest::StorageEventRecorder m_events{ZovTest::StorageEventRecorder::Lines::Short};
-    StorageTest::RequestRecorder m_remote;
+    ZovTest::RequestRecorder m_remote;
     std::unique_ptr<Storage> m_storage;
 };
 
@@ -89,7 +89,7 @@ std::vector<char> Bytes(const std::string& text)
 bool ReceivesUnderATemporary(const std::string& folder, const std::string& name)
 {
     bool temporary = false;
-    for (const std::string& entry : StorageTest::FolderNames(folder))
+    for (const std::string& entry : ZovTest::FolderNames(folder))
         temporary = temporary || ChunkWriter::IsTemporaryName(entry);
     return temporary && !Exists(folder + "/" + name);
 }
@@ -133,7 +133,7 @@ std::multiset<std::string> Described(const std::vector<StorageFile>& files)
 
 TEST_F(StorageFixture, RelistingMatchesOnlyTheEntriesThatChanged)
 {
-    StorageTest::FailingOsLayer os;
+    ZovTest::FailingOsLayer os;
     Make(true, &os);
     m_dir.WriteFile("same.tcap", TestCapture("one"));
     m_dir.WriteFile("note.txt", "not a capture");
@@ -194,7 +194,7 @@ TEST_F(StorageFixture, DeleteRemovesCaptureAndCompanionAndAnswersWithAListing)
     m_dir.WriteFile("b.tcap", TestCapture("two"));
     m_storage->DeleteCapture(kTestKind, "a.tcap", "");
     EXPECT_THAT(Take(), ElementsAre("List[b.tcap:4096]"));
-    EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()), std::set<std::string>{"b.tcap"});
+    EXPECT_EQ(ZovTest::FolderNames(m_dir.Path()), std::set<std::string>{"b.tcap"});
 }
 
 TEST_F(StorageFixture, DeleteRefusalsTouchNothing)
@@ -221,13 +221,13 @@ TEST_F(StorageFixture, DeleteRefusalsTouchNothing)
         m_storage->DeleteCapture(c.kind, c.name, "");
         EXPECT_THAT(Take(), ElementsAre(c.event)) << c.name;
     }
-    EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()), (std::set<std::string>{"a.tcap", "t.tdir"}));
+    EXPECT_EQ(ZovTest::FolderNames(m_dir.Path()), (std::set<std::string>{"a.tcap", "t.tdir"}));
     EXPECT_TRUE(Exists(m_dir / "t.tdir/x.bin"));
 }
 
 TEST_F(StorageFixture, DeleteWhoseCompanionStaysStillSendsTheListing)
 {
-    StorageTest::FailingOsLayer os;
+    ZovTest::FailingOsLayer os;
     os.failRemoveSuffix = ".zov_settings";
     Make(true, &os);
     m_dir.WriteFile("a.tcap", TestCapture("one"));
@@ -243,7 +243,7 @@ TEST_F(StorageFixture, RenameMovesCaptureAndCompanion)
     m_dir.WriteFile("a.zov_settings", "companion");
     m_storage->RenameCapture(kTestKind | 0x10000, "a.tcap", "b.tcap");
     EXPECT_THAT(Take(), ElementsAre(fmt::format("Renamed({},a.tcap,b.tcap)", kTestKind | 0x10000)));
-    EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()), (std::set<std::string>{"b.tcap", "b.zov_settings"}));
+    EXPECT_EQ(ZovTest::FolderNames(m_dir.Path()), (std::set<std::string>{"b.tcap", "b.zov_settings"}));
 }
 
 TEST_F(StorageFixture, RenameRefusalsTouchNothing)
@@ -275,16 +275,14 @@ TEST_F(StorageFixture, RenameRefusalsTouchNothing)
         m_storage->RenameCapture(c.kind, c.name, c.newName);
         EXPECT_THAT(Take(), ElementsAre(c.event)) << c.name << " -> " << c.newName;
     }
-    EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()),
-              (std::set<std::string>{"a.tcap", "taken.tcap", "folder"}));
-    EXPECT_THAT(StorageTest::FolderNames(m_dir / "folder"), IsEmpty());
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path() + "/.."),
-                ::testing::Not(::testing::Contains("c.tcap")));
+    EXPECT_EQ(ZovTest::FolderNames(m_dir.Path()), (std::set<std::string>{"a.tcap", "taken.tcap", "folder"}));
+    EXPECT_THAT(ZovTest::FolderNames(m_dir / "folder"), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path() + "/.."), ::testing::Not(::testing::Contains("c.tcap")));
 }
 
 TEST_F(StorageFixture, RenameWhoseCompanionStaysStillReportsTheRename)
 {
-    StorageTest::FailingOsLayer os;
+    ZovTest::FailingOsLayer os;
     os.failRenameSuffix = ".zov_settings";
     Make(true, &os);
     m_dir.WriteFile("a.tcap", TestCapture("one"));
@@ -514,7 +512,7 @@ TEST_F(StorageFixture, CancelMidCopyRemovesOnlyWhatTheCopyCreated)
     m_storage->CancelRequest(1);
     EXPECT_FALSE(Step(0.0));
     EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
-    EXPECT_EQ(StorageTest::FolderNames(m_outside.Path()), std::set<std::string>{"keep.tcap"});
+    EXPECT_EQ(ZovTest::FolderNames(m_outside.Path()), std::set<std::string>{"keep.tcap"});
 }
 
 TEST_F(StorageFixture, FailedWriteEndsTheCopyOnceAndCleansUp)
@@ -534,7 +532,7 @@ TEST_F(StorageFixture, DestroyingTheStorageMidCopyRemovesThePartialCopy)
     for (int i = 0; i < 3; ++i)
         Step(0.0);
     m_storage.reset();
-    EXPECT_THAT(StorageTest::FolderNames(m_outside.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_outside.Path()), IsEmpty());
 }
 
 // ---- fetch ----
@@ -625,8 +623,8 @@ TEST_F(MirrorFixture, HostileChunkPathsAreRefusedAndNeverTouchTheDisk)
     // An identifier this stack does not receive is swallowed without effect.
     Chunk(99, m_dir / "there.tcap", false, "TCAPevil");
     EXPECT_THAT(Take(), IsEmpty());
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
-    EXPECT_THAT(StorageTest::FolderNames(m_outside.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_outside.Path()), IsEmpty());
     EXPECT_FALSE(Exists(m_dir.Path() + "/../evil.tcap"));
 }
 
@@ -645,7 +643,7 @@ TEST_F(MirrorFixture, PeerDeletesOnlyAPartialCaptureThatItsRequestIsReceiving)
     Chunk(1, m_dir / "there.tcap", true, "more");
     Ended(&CaptureFilesStorage::IStorageListener::OnRequestCompleted, 1);
     Ended(&CaptureFilesStorage::IStorageListener::OnRequestCancelled, 1);
-    EXPECT_EQ(StorageTest::FolderNames(m_dir.Path()), std::set<std::string>{"victim.tcap"});
+    EXPECT_EQ(ZovTest::FolderNames(m_dir.Path()), std::set<std::string>{"victim.tcap"});
     EXPECT_THAT(Take(), ElementsAre("Error(1,6)", "Cancelled(1)"));
 }
 
@@ -657,7 +655,7 @@ TEST_F(MirrorFixture, WithoutMirrorPeerEventsReachTheClientUnchanged)
     Deleted(m_dir / "x.tcap");
     EXPECT_THAT(Take(), ElementsAre(fmt::format("Chunk(1,{},false,4)", m_dir / "x.tcap"),
                                     fmt::format("Deleted({},{},)", kTestKind, m_dir / "x.tcap")));
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), IsEmpty());
 }
 
 TEST_F(MirrorFixture, CancelClosesTheWriterAndGoesUpstream)
@@ -736,7 +734,7 @@ TEST_F(StorageFixture, CancelledImportRemovesThePartialCopyAndKeepsTheSource)
     m_storage->CancelRequest(1);
     Pump();
     EXPECT_THAT(Take(), ElementsAre("Cancelled(1)"));
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), IsEmpty());
     EXPECT_EQ(ZovTest::ReadFile(source), bytes);
 }
 
@@ -783,7 +781,7 @@ TEST_F(StorageFixture, UnfinishedImportWithUpstreamRemovesTheLocalPartialCopy)
         Pump();
         EXPECT_THAT(Take(), ::testing::ElementsAreArray(c.events));
         EXPECT_THAT(m_remote.requests, ::testing::ElementsAreArray(c.requests));
-        EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
+        EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), IsEmpty());
     }
     EXPECT_EQ(ZovTest::ReadFile(source), TestCaptureOfSize(9000));
 }
@@ -827,7 +825,7 @@ TEST_F(StorageFixture, WriteChunkRefusalsEndTheRequest)
     // Without a writer for the request a chunk writes nothing.
     m_storage->WriteChunk(2, "x.tcap", false, Bytes("TCAP"));
     EXPECT_THAT(Take(), IsEmpty());
-    EXPECT_THAT(StorageTest::FolderNames(m_dir.Path()), IsEmpty());
+    EXPECT_THAT(ZovTest::FolderNames(m_dir.Path()), IsEmpty());
 }
 
 TEST(ChunkWriter, ResultCodes)
@@ -849,7 +847,7 @@ TEST(ChunkWriter, ResultCodes)
     EXPECT_EQ(writer.Complete(), 0u);
     EXPECT_EQ(ZovTest::ReadFile(dir / "sub/t.tdir/deeper/a.bin"), "abcd");
     EXPECT_TRUE(Exists(dir / "sub/t.tdir/b.bin"));
-    EXPECT_EQ(StorageTest::FolderNames(dir / "sub"), std::set<std::string>{"t.tdir"});
+    EXPECT_EQ(ZovTest::FolderNames(dir / "sub"), std::set<std::string>{"t.tdir"});
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 using CaptureFilesStorage::FileStats;
 using CaptureFilesStorage::StorageFile;
 
-namespace StorageTest
+namespace ZovTest
 {
 namespace
 {
@@ -191,4 +191,4 @@ std::set<std::string> FolderNames(const std::string& folder)
         names.insert(entry.path().filename().string());
     return names;
 }
-} // namespace StorageTest
+} // namespace ZovTest

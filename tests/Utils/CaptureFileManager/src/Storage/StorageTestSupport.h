@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace StorageTest
+namespace ZovTest
 {
 // A single-file capture format of the tests' own: name ending ".tcap", first bytes "TCAP". Its stats
 // carry the bytes after the signature as device; a body starting "BAD" fails with Truncated.
@@ -141,4 +141,4 @@ int PumpAll(CaptureFilesStorage::IFileStorage& storage, int limit = 1000, double
 bool Exists(const std::string& path);
 // The names in a folder, sorted.
 std::set<std::string> FolderNames(const std::string& folder);
-} // namespace StorageTest
+} // namespace ZovTest

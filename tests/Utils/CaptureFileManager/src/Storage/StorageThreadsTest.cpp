@@ -84,12 +84,12 @@ private:
 // copies cross the queues thousands of times, and every request ends exactly once.
 TEST(StorageThreads, TwoThreadsPumpARealFolder)
 {
-    StorageTest::RegisterTestParsers();
+    ZovTest::RegisterTestParsers();
     ZovTest::TempDir dir;
     ZovTest::TempDir outside;
     for (int i = 0; i < 8; ++i)
         ZovTest::WriteDxFrame(dir.Path(), fmt::format("frame{}.zov_frame", i));
-    dir.WriteFile("big.tcap", StorageTest::TestCaptureOfSize(40000));
+    dir.WriteFile("big.tcap", ZovTest::TestCaptureOfSize(40000));
 
     std::unique_ptr<IStorageServer> storage = CreateStorage(dir.Path().c_str(), nullptr, true);
     std::unique_ptr<IStorageServer> async = CreateAsyncStorage(storage);
@@ -159,7 +159,7 @@ TEST(StorageThreads, TwoThreadsPumpARealFolder)
     EXPECT_EQ(tally.failed, 0);
     for (int i = 0; i < copies; ++i)
         EXPECT_EQ(ZovTest::ReadFile(outside / fmt::format("copy{}/big.tcap", i)),
-                  StorageTest::TestCaptureOfSize(40000));
+                  ZovTest::TestCaptureOfSize(40000));
 
     // Requests still queued when the stack goes are dropped.
     manager->RefreshFiles();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace VocabularyTest
+namespace ZovTest
 {
 using CaptureFilesStorage::FileStats;
 using CaptureFilesStorage::StorageFile;
@@ -169,4 +169,4 @@ struct ProgressListenerRecorder : CaptureFilesStorage::IProgressListener
     }
     void OnCaptureFileProgressCompleted() override { calls.push_back("OnCaptureFileProgressCompleted()"); }
 };
-} // namespace VocabularyTest
+} // namespace ZovTest

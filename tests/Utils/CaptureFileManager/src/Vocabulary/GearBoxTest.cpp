@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 using namespace CaptureFilesStorage;
-using namespace VocabularyTest;
+using namespace ZovTest;
 
 namespace
 {

@@ -31,7 +31,7 @@ TEST(GearBoxThreads, CallsCrossThreadsInOrderWithTheirOwnArguments)
             }
         });
 
-    VocabularyTest::ListenerRecorder recorder;
+    ZovTest::ListenerRecorder recorder;
     while (recorder.calls.size() < kCount)
     {
         if (auto call = queue.Pop())

@@ -77,7 +77,7 @@ TEST(FileStats, DefaultHasNoThumbnailAndNothingElse)
     EXPECT_EQ(stats.thumbnailBegin, nullptr);
     EXPECT_EQ(stats.thumbnailBegin, stats.thumbnailEnd);
     EXPECT_EQ(stats.features, nullptr);
-    EXPECT_EQ(VocabularyTest::Text(stats), "{,,,,,0x0,0x0,0,-}");
+    EXPECT_EQ(ZovTest::Text(stats), "{,,,,,0x0,0x0,0,-}");
 }
 
 TEST(CaptureKind, BitsAndParserLookup)
@@ -118,13 +118,13 @@ TEST(StorageError, CodesKeepTheirNumbers)
 }
 
 // Two minimal layers: a server that records requests, a client that records events.
-struct RecordingServer : IStorageServer, gear_box::Target<IStorage>, VocabularyTest::StorageRecorder
+struct RecordingServer : IStorageServer, gear_box::Target<IStorage>, ZovTest::StorageRecorder
 {
     gear_box::TargetBase<IStorage>* GetStorageTarget() override { return this; }
     IStorage* GetInterface() override { return this; }
 };
 
-struct RecordingClient : IStorageClient, gear_box::Target<IStorageListener>, VocabularyTest::ListenerRecorder
+struct RecordingClient : IStorageClient, gear_box::Target<IStorageListener>, ZovTest::ListenerRecorder
 {
     gear_box::TargetBase<IStorageListener>* GetListenerTarget() override { return this; }
     IStorageListener* GetInterface() override { return this; }

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace StorageBench
+namespace ZovBench
 {
 namespace
 {
@@ -209,4 +209,4 @@ std::vector<PlainRecord> ListFramesPlainly(const std::string& folder, PlainCalls
     ::closedir(dir);
     return records;
 }
-} // namespace StorageBench
+} // namespace ZovBench
