@@ -57,57 +57,13 @@ bool IsSafeFileName(const QString& name)
 }
 } // namespace
 
-FileMetadataRecord::FileMetadataRecord(const QString& name, const QString& value, bool read_only)
-    : BaseListItem(nullptr), m_name(name), m_is_read_only(read_only), m_value(value)
-{
-}
-
+// The side classes' functions that log a check stay in this file: their records name it.
 void FileMetadataRecord::requestValueChange(QString new_value)
 {
     if (!ZOV_CHECK(!m_is_read_only))
         return;
     if (new_value != m_value)
         emit valueChangeRequested(new_value);
-}
-
-void FileListener::OnDisconnected(FileSource* source)
-{
-    OnFileDisconnected(source);
-}
-
-CaptureFilesStorage::IProgress* ProgressListener::ConnectedRequest() const
-{
-    return static_cast<CaptureFilesStorage::IProgress*>(m_source);
-}
-
-void ProgressListener::ConnectTo(CaptureFilesStorage::IProgress* request)
-{
-    request->Connect(this);
-}
-
-void ProgressListener::Disconnect()
-{
-    if (m_source != nullptr)
-        m_source->Disconnect(this);
-}
-
-void ProgressListener::OnDisconnected(RequestSource* source)
-{
-    OnRequestDisconnected(source);
-}
-
-OpenFileProgressPresenter::OpenFileProgressPresenter(QObject* parent) : BaseProgressPresenter(parent) {}
-
-OpenFileProgressPresenter::~OpenFileProgressPresenter()
-{
-    m_p_request = nullptr;
-    m_p_request_source = nullptr;
-    Disconnect();
-}
-
-bool OpenFileProgressPresenter::isMeasurable() const
-{
-    return m_p_request != nullptr && m_p_request->IsMeasurable();
 }
 
 void OpenFileProgressPresenter::StartProgress(CaptureFilesStorage::IProgress* p_request, const QString& title)
@@ -120,67 +76,6 @@ void OpenFileProgressPresenter::StartProgress(CaptureFilesStorage::IProgress* p_
     emit isMeasurableChanged(p_request->IsMeasurable());
     SetProgressName(title);
     SetProgressActive(true);
-}
-
-void OpenFileProgressPresenter::ResetProgress()
-{
-    SetProgressActive(false);
-    SetProgress(0.0f);
-    SetProgressName(QString());
-    m_p_request = nullptr;
-    m_p_request_source = nullptr;
-    Disconnect();
-}
-
-void OpenFileProgressPresenter::CancelProgress()
-{
-    if (m_p_request != nullptr)
-        m_p_request->Cancel();
-}
-
-void OpenFileProgressPresenter::OnCaptureFileProgress(float progress)
-{
-    if (!isProgressActive() && progress > 0.0f)
-        SetProgressActive(true);
-    SetProgress(progress);
-}
-
-void OpenFileProgressPresenter::OnCaptureFileProgressCanceled()
-{
-    SetProgressActive(false);
-    ResetProgress();
-}
-
-void OpenFileProgressPresenter::OnCaptureFileProgressError(uint32_t /*code*/)
-{
-    ResetProgress();
-}
-
-void OpenFileProgressPresenter::OnCaptureFileProgressCompleted()
-{
-    ResetProgress();
-}
-
-// A request that went away without an end event (its storage was torn down) leaves nothing to show. The
-// request is forgotten at once; the reset is announced later, since the teardown may be under way in the
-// objects that listen to this presenter.
-void OpenFileProgressPresenter::OnRequestDisconnected(RequestSource* p_source)
-{
-    if (p_source == nullptr || p_source != m_p_request_source)
-        return;
-    m_p_request = nullptr;
-    m_p_request_source = nullptr;
-    QMetaObject::invokeMethod(
-        this,
-        [this]
-        {
-            if (m_p_request != nullptr)
-                return;
-            SetProgressActive(false);
-            SetProgress(0.0f);
-            SetProgressName(QString());
-        },
-        Qt::QueuedConnection);
 }
 
 FilePresenter::FilePresenter(CaptureFilesStorage::IFile* p_file, const std::string& folder_path,

@@ -6,8 +6,9 @@
 // user's actions: select, open (a remote capture is first copied into the local folder, "Copying", then
 // opened by the host, "Opening"), delete, rename, pin and mark for deletion.
 //
-// Beside it: FileMetadataRecord (one metadata row), FileListener and ProgressListener (the adapters through
-// which storage files and requests call in) and OpenFileProgressPresenter (the progress of one request).
+// Beside it, each in its own header: FileMetadataRecord (one metadata row), FileListener and ProgressListener
+// (the adapters through which storage files and requests call in) and OpenFileProgressPresenter (the progress
+// of one request).
 //
 // Everything runs on the GUI thread. What the presenter uses of its neighbours:
 //   FileListPresenter: the IFileList operations, GetDirectory(), SelectFile(FilePresenter*),
@@ -18,8 +19,11 @@
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 #include "Utils/QT/BasePresenters/BaseListModel.h"
-#include "Utils/QT/BasePresenters/BaseProgressPresenter.h"
+#include "Utils/QT/Oriscope/FileListener.h"
+#include "Utils/QT/Oriscope/FileMetadataRecord.h"
 #include "Utils/QT/Oriscope/IFileInfo.h"
+#include "Utils/QT/Oriscope/OpenFileProgressPresenter.h"
+#include "Utils/QT/Oriscope/ProgressListener.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,106 +39,6 @@ namespace ZOV
 {
 class FileListPresenter;
 struct ImageData;
-
-// One row of a capture's metadata. Only the name row is editable; it asks for a rename instead of changing.
-class FileMetadataRecord : public BaseListItem
-{
-    Q_OBJECT
-    Q_PROPERTY(QString name READ name CONSTANT)
-    Q_PROPERTY(QString value READ value CONSTANT)
-    Q_PROPERTY(bool isReadOnly READ isReadOnly CONSTANT)
-
-public:
-    FileMetadataRecord(const QString& name, const QString& value, bool read_only = true);
-
-    QString name() const { return m_name; }
-    QString value() const { return m_value; }
-    bool isReadOnly() const { return m_is_read_only; }
-
-    Q_INVOKABLE void requestValueChange(QString new_value);
-
-signals:
-    void valueChangeRequested(QString value);
-
-private:
-    const QString m_name;
-    const bool m_is_read_only;
-    const QString m_value;
-};
-
-// Receives a storage file's calls directly; its destructor leaves the file.
-class FileListener : public CaptureFilesStorage::IFileListener,
-                     public gear_box::Target<CaptureFilesStorage::IFileListener>
-{
-public:
-    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
-
-    using FileSource = gear_box::Source<CaptureFilesStorage::IFileListener>;
-
-protected:
-    // The connected file went away (destroyed, or disconnected by anyone). Only its source part may be
-    // left: the file itself can be under destruction.
-    virtual void OnFileDisconnected(FileSource* /*source*/) {}
-
-private:
-    void OnDisconnected(gear_box::Source<CaptureFilesStorage::IFileListener>* source) override;
-};
-
-// Receives a request's calls directly; connected to one request at a time, which is the one that calls.
-class ProgressListener : public CaptureFilesStorage::IProgressListener,
-                         public gear_box::Target<CaptureFilesStorage::IProgressListener>
-{
-public:
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
-
-    using RequestSource = gear_box::Source<CaptureFilesStorage::IProgressListener>;
-
-protected:
-    // The request that calls in, or null when the adapter is not connected; valid during its calls.
-    CaptureFilesStorage::IProgress* ConnectedRequest() const;
-    void ConnectTo(CaptureFilesStorage::IProgress* request);
-    void Disconnect();
-    // The connected request went away (destroyed, or disconnected by anyone). Only its source part may be
-    // left: the request itself can be under destruction.
-    virtual void OnRequestDisconnected(RequestSource* /*source*/) {}
-
-private:
-    void OnDisconnected(gear_box::Source<CaptureFilesStorage::IProgressListener>* source) override;
-};
-
-// The progress of one request (copying a remote capture, or the host's open) for QML, with a cancel action.
-class OpenFileProgressPresenter : public BaseProgressPresenter, public ProgressListener
-{
-    Q_OBJECT
-    Q_PROPERTY(bool isMeasurable READ isMeasurable NOTIFY isMeasurableChanged)
-
-public:
-    explicit OpenFileProgressPresenter(QObject* parent = nullptr);
-    ~OpenFileProgressPresenter() override;
-
-    bool isMeasurable() const;
-
-    // Shows the request (not null) under the title; an earlier request no longer reports here.
-    void StartProgress(CaptureFilesStorage::IProgress* p_request, const QString& title);
-    void ResetProgress();
-    // Asks the request to stop; its cancellation resets the presenter.
-    Q_INVOKABLE void CancelProgress() override;
-
-    void OnCaptureFileProgress(float progress) override;
-    void OnCaptureFileProgressCanceled() override;
-    void OnCaptureFileProgressError(uint32_t code) override;
-    void OnCaptureFileProgressCompleted() override;
-
-signals:
-    void isMeasurableChanged(bool is_measurable);
-
-protected:
-    void OnRequestDisconnected(RequestSource* p_source) override;
-
-private:
-    CaptureFilesStorage::IProgress* m_p_request = nullptr;
-    RequestSource* m_p_request_source = nullptr;
-};
 
 class FilePresenter : public BaseListItem, public IFileInfo, public FileListener, public ProgressListener
 {
