@@ -12,10 +12,10 @@ namespace
 {
 
 // Reads everything an event carries, so that the sanitizers see every byte handed out.
-class TouchingListener : public gear_box::Target<IStorageListener>, public IStorageListener
+class TouchingListener : public gear_box::SelfTarget<TouchingListener, IStorageListener>,
+                         public IStorageListener
 {
 public:
-    IStorageListener* GetInterface() override { return this; }
     void OnFileList(const std::vector<StorageFile>& files) override
     {
         for (const StorageFile& file : files)

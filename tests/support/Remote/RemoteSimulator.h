@@ -15,7 +15,7 @@ namespace ZovTest
 // The far side of the loopback: decodes each request message, runs it on a stand-alone local Storage
 // over its folder, and encodes every event of that storage as one reply message.
 class RemoteSimulator : public CaptureFilesStorage::IStorageClient,
-                        public gear_box::Target<CaptureFilesStorage::IStorageListener>,
+                        public gear_box::SelfTarget<RemoteSimulator, CaptureFilesStorage::IStorageListener>,
                         public CaptureFilesStorage::IStorageListener
 {
 public:
@@ -34,8 +34,6 @@ public:
 
     // IStorageClient
     gear_box::TargetBase<CaptureFilesStorage::IStorageListener>* GetListenerTarget() override { return this; }
-    // Target<IStorageListener>
-    CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
 
     // IStorageListener: every event becomes one reply.
     void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;

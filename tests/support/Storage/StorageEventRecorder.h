@@ -12,8 +12,9 @@ namespace ZovTest
 // last listing, stats, chunk and progress fraction. The remote tests read the lines as calls, for instance
 // "OnRequestError(7,3)" or "OnDataChunk(1,dir/a.bin,append,4096)"; the storage tests read them short, for
 // instance "Error(7,3)" or "List[a.tcap:4096]", with the listed names and the stats' device in the line.
-class StorageEventRecorder : public gear_box::Target<CaptureFilesStorage::IStorageListener>,
-                             public CaptureFilesStorage::IStorageListener
+class StorageEventRecorder
+    : public gear_box::SelfTarget<StorageEventRecorder, CaptureFilesStorage::IStorageListener>,
+      public CaptureFilesStorage::IStorageListener
 {
 public:
     enum class Lines
@@ -23,8 +24,6 @@ public:
     };
 
     explicit StorageEventRecorder(Lines lines = Lines::Calls) : m_lines(lines) {}
-
-    CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
 
     void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;
     void OnError(uint32_t code) override;

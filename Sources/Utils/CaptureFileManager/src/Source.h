@@ -46,6 +46,13 @@ public:
     virtual I* GetInterface() = 0;
 };
 
+// A direct target whose deriving class Self implements I itself: the calls land on Self's I part.
+template<typename Self, typename I> class SelfTarget : public Target<I>
+{
+public:
+    I* GetInterface() override { return static_cast<Self*>(this); }
+};
+
 // A target that receives each call as an object; the object lives only during Push (Clone to keep it).
 template<typename I> class ProxyTarget : public TargetBase<I>
 {

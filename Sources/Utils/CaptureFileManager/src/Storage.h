@@ -28,7 +28,7 @@ class Storage final : public CaptureFilesStorage::RequestingSide,
                       public CaptureFilesStorage::ExecutingSide,
                       public gear_box::ProxyTarget<CaptureFilesStorage::IStorageListener>,
                       public CaptureFilesStorage::IStorageListener,
-                      public gear_box::Target<CaptureFilesStorage::IStorage>,
+                      public gear_box::SelfTarget<Storage, CaptureFilesStorage::IStorage>,
                       public CaptureFilesStorage::IStorage
 {
 public:
@@ -45,8 +45,6 @@ public:
     {
         return static_cast<gear_box::Target<CaptureFilesStorage::IStorage>*>(this);
     }
-    // Target<IStorage>
-    CaptureFilesStorage::IStorage* GetInterface() override { return this; }
     // ProxyTarget<IStorageListener>: the relay of the remote side's events.
     void Push(const gear_box::CallBase<CaptureFilesStorage::IStorageListener>& call) override;
 

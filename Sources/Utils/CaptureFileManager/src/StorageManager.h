@@ -12,10 +12,11 @@
 
 // The topmost client of a storage stack: one File per listed capture, kept up to date by merging every
 // listing, and one Progress per pending request. Lives on the thread that delivers the storage's events.
-class StorageManager final : public CaptureFilesStorage::IStorageManager,
-                             public CaptureFilesStorage::IStorageClient,
-                             public gear_box::Target<CaptureFilesStorage::IStorageListener>,
-                             public CaptureFilesStorage::IStorageListener
+class StorageManager final
+    : public CaptureFilesStorage::IStorageManager,
+      public CaptureFilesStorage::IStorageClient,
+      public gear_box::SelfTarget<StorageManager, CaptureFilesStorage::IStorageListener>,
+      public CaptureFilesStorage::IStorageListener
 {
 public:
     StorageManager() = default;
@@ -31,9 +32,6 @@ public:
 
     // IStorageClient
     gear_box::TargetBase<CaptureFilesStorage::IStorageListener>* GetListenerTarget() override { return this; }
-
-    // Target<IStorageListener>
-    CaptureFilesStorage::IStorageListener* GetInterface() override { return this; }
 
     // IStorageListener
     void OnFileList(const std::vector<CaptureFilesStorage::StorageFile>& files) override;

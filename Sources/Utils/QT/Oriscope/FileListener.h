@@ -6,11 +6,9 @@ namespace ZOV
 {
 // Receives a storage file's calls directly; its destructor leaves the file.
 class FileListener : public CaptureFilesStorage::IFileListener,
-                     public gear_box::Target<CaptureFilesStorage::IFileListener>
+                     public gear_box::SelfTarget<FileListener, CaptureFilesStorage::IFileListener>
 {
 public:
-    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
-
     using FileSource = gear_box::Source<CaptureFilesStorage::IFileListener>;
 
 protected:

@@ -6,11 +6,9 @@ namespace ZOV
 {
 // Receives a request's calls directly; connected to one request at a time, which is the one that calls.
 class ProgressListener : public CaptureFilesStorage::IProgressListener,
-                         public gear_box::Target<CaptureFilesStorage::IProgressListener>
+                         public gear_box::SelfTarget<ProgressListener, CaptureFilesStorage::IProgressListener>
 {
 public:
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
-
     using RequestSource = gear_box::Source<CaptureFilesStorage::IProgressListener>;
 
 protected:

@@ -17,10 +17,11 @@
 
 namespace ZOV
 {
-class StorageManager : public Emitter<IStorageManagerCallback>,
-                       public CaptureFilesStorage::IStorageManagerListener,
-                       public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
-                       public std::enable_shared_from_this<StorageManager>
+class StorageManager
+    : public Emitter<IStorageManagerCallback>,
+      public CaptureFilesStorage::IStorageManagerListener,
+      public gear_box::SelfTarget<StorageManager, CaptureFilesStorage::IStorageManagerListener>,
+      public std::enable_shared_from_this<StorageManager>
 {
 public:
     // folder_path is UTF-8; the transport (may be null) must outlive the adapter.
@@ -55,9 +56,6 @@ public:
     void OnFilesListed(bool changed) override;
     void OnError(uint32_t code) override;
     void OnManagerDestroyed() override;
-
-    // gear_box::Target
-    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
 
 private:
     const std::string m_folder_path;

@@ -19,10 +19,10 @@ using namespace CaptureFilesStorage;
 namespace
 {
 
-class ManagerEvents : public gear_box::Target<IStorageManagerListener>, public IStorageManagerListener
+class ManagerEvents : public gear_box::SelfTarget<ManagerEvents, IStorageManagerListener>,
+                      public IStorageManagerListener
 {
 public:
-    IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(IFile*) override {}
     void OnFilesListed(bool) override { ++listings; }
     void OnError(uint32_t) override {}
@@ -30,10 +30,10 @@ public:
     int listings = 0;
 };
 
-class ProgressEvents : public gear_box::Target<IProgressListener>, public IProgressListener
+class ProgressEvents : public gear_box::SelfTarget<ProgressEvents, IProgressListener>,
+                       public IProgressListener
 {
 public:
-    IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgressCanceled() override { ended = "cancelled"; }
     void OnCaptureFileProgressError(uint32_t code) override { ended = "error " + std::to_string(code); }
     void OnCaptureFileProgressCompleted() override { ended = "completed"; }

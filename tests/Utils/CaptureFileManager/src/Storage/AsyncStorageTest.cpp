@@ -22,11 +22,11 @@ using ::testing::IsEmpty;
 
 namespace
 {
-class ManagerEvents : public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
-                      public CaptureFilesStorage::IStorageManagerListener
+class ManagerEvents
+    : public gear_box::SelfTarget<ManagerEvents, CaptureFilesStorage::IStorageManagerListener>,
+      public CaptureFilesStorage::IStorageManagerListener
 {
 public:
-    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(CaptureFilesStorage::IFile* file) override
     {
         events.push_back(fmt::format("New({})", file->GetName()));

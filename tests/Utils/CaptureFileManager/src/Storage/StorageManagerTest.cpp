@@ -22,7 +22,7 @@ namespace
 {
 using Log = std::vector<std::string>;
 
-class FileLog : public gear_box::Target<CaptureFilesStorage::IFileListener>,
+class FileLog : public gear_box::SelfTarget<FileLog, CaptureFilesStorage::IFileListener>,
                 public CaptureFilesStorage::IFileListener
 {
 public:
@@ -30,7 +30,6 @@ public:
     {
         file->Connect(this);
     }
-    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
     void OnStatsLoaded(const CaptureFilesStorage::FileStats& stats) override
     {
         Add("Stats(" + stats.device + ")");
@@ -52,7 +51,7 @@ private:
     std::string m_name;
 };
 
-class ProgressLog : public gear_box::Target<CaptureFilesStorage::IProgressListener>,
+class ProgressLog : public gear_box::SelfTarget<ProgressLog, CaptureFilesStorage::IProgressListener>,
                     public CaptureFilesStorage::IProgressListener
 {
 public:
@@ -60,7 +59,6 @@ public:
     {
         progress->Connect(this);
     }
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgress(float fraction) override { Add(fmt::format("Progress({})", fraction)); }
     void OnCaptureFileProgressCanceled() override { Add("Canceled"); }
     void OnCaptureFileProgressError(uint32_t code) override { Add(fmt::format("Error({})", code)); }
@@ -74,12 +72,11 @@ private:
 };
 
 // Listens to the manager and to every file it announces.
-class ManagerLog : public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
+class ManagerLog : public gear_box::SelfTarget<ManagerLog, CaptureFilesStorage::IStorageManagerListener>,
                    public CaptureFilesStorage::IStorageManagerListener
 {
 public:
     explicit ManagerLog(Log& log) : m_log(log) {}
-    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(IFile* file) override
     {
         m_log.push_back(fmt::format("New({})", file->GetName()));

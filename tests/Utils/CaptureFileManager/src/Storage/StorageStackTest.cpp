@@ -25,12 +25,11 @@ namespace
 {
 using Log = std::vector<std::string>;
 
-class FileEvents : public gear_box::Target<CaptureFilesStorage::IFileListener>,
+class FileEvents : public gear_box::SelfTarget<FileEvents, CaptureFilesStorage::IFileListener>,
                    public CaptureFilesStorage::IFileListener
 {
 public:
     FileEvents(Log& log, IFile* file) : m_log(log), m_name(file->GetName()) { file->Connect(this); }
-    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
     void OnStatsLoaded(const CaptureFilesStorage::FileStats& stats) override
     {
         m_log.push_back(fmt::format("{}:Stats({},{},{}x{})", m_name, stats.api, stats.application,
@@ -45,7 +44,7 @@ private:
     std::string m_name;
 };
 
-class ProgressEvents : public gear_box::Target<CaptureFilesStorage::IProgressListener>,
+class ProgressEvents : public gear_box::SelfTarget<ProgressEvents, CaptureFilesStorage::IProgressListener>,
                        public CaptureFilesStorage::IProgressListener
 {
 public:
@@ -54,7 +53,6 @@ public:
     {
         progress->Connect(this);
     }
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgressCanceled() override { m_log.push_back(m_name + ":Canceled"); }
     void OnCaptureFileProgressError(uint32_t code) override
     {
@@ -69,7 +67,7 @@ private:
 
 // The dialog's way of driving a stack: one storage pass, then events until none is left.
 class StackFixture : public ::testing::Test,
-                     public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
+                     public gear_box::SelfTarget<StackFixture, CaptureFilesStorage::IStorageManagerListener>,
                      public CaptureFilesStorage::IStorageManagerListener
 {
 protected:
@@ -81,7 +79,6 @@ protected:
         m_manager->Connect(this);
     }
 
-    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(IFile* file) override
     {
         m_log.push_back(fmt::format("New({}:{})", file->GetName(), file->GetKind()));

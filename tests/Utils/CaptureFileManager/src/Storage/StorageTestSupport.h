@@ -52,12 +52,11 @@ std::string TestCaptureOfSize(size_t size);
 // Records every request as one line of text; stands for a remote storage below a Storage, whose
 // events the test sends through m_event_source.
 class RequestRecorder : public CaptureFilesStorage::ExecutingSide,
-                        public gear_box::Target<CaptureFilesStorage::IStorage>,
+                        public gear_box::SelfTarget<RequestRecorder, CaptureFilesStorage::IStorage>,
                         public CaptureFilesStorage::IStorage
 {
 public:
     gear_box::TargetBase<CaptureFilesStorage::IStorage>* GetStorageTarget() override { return this; }
-    CaptureFilesStorage::IStorage* GetInterface() override { return this; }
 
     void ListFiles() override;
     void DeleteCapture(uint32_t kind, const std::string& name, const std::string& path) override;

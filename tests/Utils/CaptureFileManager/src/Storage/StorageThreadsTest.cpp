@@ -34,12 +34,11 @@ struct Tally
     int listings = 0;
 };
 
-class FileCounter : public gear_box::Target<CaptureFilesStorage::IFileListener>,
+class FileCounter : public gear_box::SelfTarget<FileCounter, CaptureFilesStorage::IFileListener>,
                     public CaptureFilesStorage::IFileListener
 {
 public:
     FileCounter(Tally& tally, IFile* file) : m_tally(tally) { file->Connect(this); }
-    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
     void OnStatsLoaded(const CaptureFilesStorage::FileStats&) override { ++m_tally.stats; }
     void OnError(uint32_t) override { ++m_tally.statsErrors; }
 
@@ -47,7 +46,7 @@ private:
     Tally& m_tally;
 };
 
-class ProgressCounter : public gear_box::Target<CaptureFilesStorage::IProgressListener>,
+class ProgressCounter : public gear_box::SelfTarget<ProgressCounter, CaptureFilesStorage::IProgressListener>,
                         public CaptureFilesStorage::IProgressListener
 {
 public:
@@ -55,7 +54,6 @@ public:
     {
         progress->Connect(this);
     }
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgressCompleted() override { ++m_tally.completed; }
     void OnCaptureFileProgressError(uint32_t) override { ++m_tally.failed; }
     void OnCaptureFileProgressCanceled() override { ++m_tally.failed; }
@@ -64,12 +62,12 @@ private:
     Tally& m_tally;
 };
 
-class ManagerCounter : public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
-                       public CaptureFilesStorage::IStorageManagerListener
+class ManagerCounter
+    : public gear_box::SelfTarget<ManagerCounter, CaptureFilesStorage::IStorageManagerListener>,
+      public CaptureFilesStorage::IStorageManagerListener
 {
 public:
     explicit ManagerCounter(Tally& tally) : m_tally(tally) {}
-    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(IFile* file) override { m_files.push_back(std::make_unique<FileCounter>(m_tally, file)); }
     void OnFilesListed(bool) override { ++m_tally.listings; }
     void OnError(uint32_t) override {}

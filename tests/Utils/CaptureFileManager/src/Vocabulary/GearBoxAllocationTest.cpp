@@ -11,16 +11,14 @@ using namespace CaptureFilesStorage;
 
 namespace
 {
-struct DirectListener : gear_box::Target<IFileListener>, IFileListener
+struct DirectListener : gear_box::SelfTarget<DirectListener, IFileListener>, IFileListener
 {
-    IFileListener* GetInterface() override { return this; }
     void OnStatsLoaded(const FileStats& stats) override { seen += stats.gpu.size(); }
     std::size_t seen = 0;
 };
 
-struct DirectStorage : gear_box::Target<IStorage>, IStorage
+struct DirectStorage : gear_box::SelfTarget<DirectStorage, IStorage>, IStorage
 {
-    IStorage* GetInterface() override { return this; }
     void ListFiles() override {}
     void DeleteCapture(uint32_t, const std::string& name, const std::string&) override
     {

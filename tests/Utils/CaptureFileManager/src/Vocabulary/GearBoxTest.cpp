@@ -66,7 +66,7 @@ private:
 };
 
 // A direct target that journals every OnError it receives as "name:code" and then runs its action.
-class Recorder : public gear_box::Target<IFileListener>, public IFileListener
+class Recorder : public gear_box::SelfTarget<Recorder, IFileListener>, public IFileListener
 {
 public:
     Recorder(std::string name, Journal& calls, Journal& hooks, Names& names)
@@ -75,7 +75,6 @@ public:
         names.names[static_cast<gear_box::TargetBase<IFileListener>*>(this)] = m_name;
     }
 
-    IFileListener* GetInterface() override { return this; }
     void OnError(uint32_t code) override
     {
         m_calls.push_back(m_name + ":" + std::to_string(code));
@@ -434,9 +433,8 @@ TEST(GearBoxQueue, DestroyedQueueDropsItsCallsUninvokedAndLeavesTheSource)
 // (cloned), like the pumps of an asynchronous stack do it.
 TEST(GearBoxQueue, ForwardedCallReachesDirectAndQueuedTargets)
 {
-    struct Direct : gear_box::Target<IStorage>, StorageRecorder
+    struct Direct : gear_box::SelfTarget<Direct, IStorage>, StorageRecorder
     {
-        IStorage* GetInterface() override { return this; }
     };
     gear_box::Source<IStorage> first;
     gear_box::QueueTarget<IStorage> inbox;

@@ -118,16 +118,18 @@ TEST(StorageError, CodesKeepTheirNumbers)
 }
 
 // Two minimal layers: a server that records requests, a client that records events.
-struct RecordingServer : IStorageServer, gear_box::Target<IStorage>, ZovTest::StorageRecorder
+struct RecordingServer : IStorageServer,
+                         gear_box::SelfTarget<RecordingServer, IStorage>,
+                         ZovTest::StorageRecorder
 {
     gear_box::TargetBase<IStorage>* GetStorageTarget() override { return this; }
-    IStorage* GetInterface() override { return this; }
 };
 
-struct RecordingClient : IStorageClient, gear_box::Target<IStorageListener>, ZovTest::ListenerRecorder
+struct RecordingClient : IStorageClient,
+                         gear_box::SelfTarget<RecordingClient, IStorageListener>,
+                         ZovTest::ListenerRecorder
 {
     gear_box::TargetBase<IStorageListener>* GetListenerTarget() override { return this; }
-    IStorageListener* GetInterface() override { return this; }
 };
 
 TEST(StorageLayers, AttachClientWiresRequestsDownAndEventsUp)

@@ -290,11 +290,10 @@ TEST_F(OpenFilePresenterTest, ShutsDownCleanlyWhileStorageWorkRuns)
 }
 
 // The end events of an import, as its requester sees them.
-class ImportEnds : public gear_box::Target<CaptureFilesStorage::IProgressListener>,
+class ImportEnds : public gear_box::SelfTarget<ImportEnds, CaptureFilesStorage::IProgressListener>,
                    public CaptureFilesStorage::IProgressListener
 {
 public:
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgressCanceled() override { ++cancelled; }
     void OnCaptureFileProgressError(uint32_t) override { ++errors; }
     void OnCaptureFileProgressCompleted() override { ++completed; }
