@@ -16,8 +16,12 @@ public:
     virtual size_t ReadAt(uint64_t offset, void* out, size_t count) = 0;
 };
 
-// The storage library's only path to the file system. Paths are UTF-8; both '\' and '/' separate
-// when a path is split, '/' is inserted when one is built. Failures show only as results.
+// The storage library's path to the file system: folders, entries, renames, removals, locks, every
+// write and the reads of the full parses (CaptureFileStream) go through it, so a test can stand in for
+// it. The one exception is OpenCaptureStream (FileStatParserIO.h): the recognition tests of the stream
+// and trace parsers, their metadata and screenshot reads and the copy operation's source read through a
+// std::ifstream it opens. Paths are UTF-8; both '\' and '/' separate when a path is split, '/' is
+// inserted when one is built. Failures show only as results.
 class IOSLayer
 {
 public:
