@@ -4,6 +4,7 @@
 #include "Utils/Logging/PathLock.h"
 #include "Utils/Threads/ThreadName.h"
 #include "Utils/Utils/OsUtils.h"
+#include "Utils/Utils/PlatformDetail.h"
 
 #include <fmt/format.h>
 
@@ -96,8 +97,7 @@ CLog::~CLog()
 CLogInterface& CLog::SetFolder(const std::string& folder)
 {
     CScopedLock lock(m_lock);
-    std::string normalised = folder;
-    std::replace(normalised.begin(), normalised.end(), '\\', '/');
+    std::string normalised = OS_UTILS::Platform::ToOsPath(folder);
     if (!normalised.empty() && normalised.back() != '/')
         normalised += '/';
     if (normalised != m_folder)

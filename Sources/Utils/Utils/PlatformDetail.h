@@ -1,8 +1,11 @@
 #pragma once
 
-// Helpers that the platform layer (posix/) provides to the portable code of this folder.
+// The platform steps, written once in this folder's platform layer (posix/): the portable code of this
+// folder and the platform folders of the libraries above it call these instead of the system, so a
+// second platform needs one new folder here.
 
 #include <string>
+#include <vector>
 
 namespace OS_UTILS::Platform
 {
@@ -12,4 +15,26 @@ std::string ToOsPath(const std::wstring& path);
 
 // The local time now, formatted by wcsftime.
 std::wstring LocalTimeText(const wchar_t* format);
+
+// Renames without replacing an entry already at `to`; false (errno set) when the system refuses.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// One entry of a folder, with its type as the listing tells it (Unknown where it does not).
+struct FolderEntry
+{
+    enum Type
+    {
+        Unknown,
+        File,
+        Directory,
+        Link,
+        Other
+    };
+    std::string name;
+    Type type = Unknown;
+};
+
+// The entries of a folder (a path as the system takes it), without "." and ".."; none when it cannot
+// be opened.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
 } // namespace OS_UTILS::Platform

@@ -1,5 +1,7 @@
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 
+#include "Utils/Utils/PlatformDetail.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -21,8 +23,7 @@ std::string FixedText(const unsigned char* bytes, size_t room)
 bool OpenCaptureStream(std::ifstream& stream, const std::string& path, bool unbuffered)
 {
     // Paths may arrive with Windows separators; the system takes only '/'.
-    std::string osPath = path;
-    std::replace(osPath.begin(), osPath.end(), '\\', '/');
+    const std::string osPath = OS_UTILS::Platform::ToOsPath(path);
     if (unbuffered)
     {
         stream.rdbuf()->pubsetbuf(nullptr, 0);

@@ -1,6 +1,6 @@
 #include "Utils/Logging/LogFiles.h"
+#include "Utils/Utils/PlatformDetail.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <memory>
 
 namespace LogFiles
 {
@@ -136,18 +135,15 @@ IFileOperations& SystemFileOperations()
 
 bool RenameNoReplace(const std::string& from, const std::string& to)
 {
-    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    return OS_UTILS::Platform::RenameNoReplace(from, to);
 }
 
 std::vector<FileInfo> ListFiles(const std::string& folder, const std::string& suffix)
 {
     std::vector<FileInfo> files;
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
-    if (!directory)
-        return files;
-    while (const dirent* entry = readdir(directory.get()))
+    for (const OS_UTILS::Platform::FolderEntry& entry : OS_UTILS::Platform::ListFolder(folder))
     {
-        const std::string name = entry->d_name;
+        const std::string& name = entry.name;
         if (name.size() < suffix.size() ||
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;

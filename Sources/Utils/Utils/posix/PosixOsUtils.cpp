@@ -39,11 +39,11 @@ bool IsDirectory(const std::string& osPath)
 
 // The entry's type when the folder reports it; stat (which follows links, so a link to a folder counts
 // as a folder) only for links and unknown types.
-bool IsRegularFile(const dirent& entry, const std::string& fullPath)
+bool IsRegularFile(const Platform::FolderEntry& entry, const std::string& fullPath)
 {
-    if (entry.d_type == DT_REG)
+    if (entry.type == Platform::FolderEntry::File)
         return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+    if (entry.type != Platform::FolderEntry::Link && entry.type != Platform::FolderEntry::Unknown)
         return false;
     struct stat info;
     return stat(fullPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -106,6 +106,32 @@ std::string ToOsPath(std::string path)
 std::string ToOsPath(const std::wstring& path)
 {
     return ToOsPath(WideToUtf8(path));
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
+    if (!directory)
+        return entries;
+    while (const dirent* entry = readdir(directory.get()))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const FolderEntry::Type type = entry->d_type == DT_REG       ? FolderEntry::File
+                                       : entry->d_type == DT_DIR     ? FolderEntry::Directory
+                                       : entry->d_type == DT_LNK     ? FolderEntry::Link
+                                       : entry->d_type == DT_UNKNOWN ? FolderEntry::Unknown
+                                                                     : FolderEntry::Other;
+        entries.push_back({name, type});
+    }
+    return entries;
 }
 
 std::wstring LocalTimeText(const wchar_t* format)
@@ -183,18 +209,12 @@ std::vector<std::pair<std::string, std::string>> ListDirectoryFiles(const std::s
 {
     std::vector<std::pair<std::string, std::string>> files;
     const std::string osFolder = Platform::ToOsPath(folder);
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(osFolder.c_str()), closedir);
-    if (!directory)
-        return files;
-    while (const dirent* entry = readdir(directory.get()))
+    for (const Platform::FolderEntry& entry : Platform::ListFolder(osFolder))
     {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        std::string fullPath = osFolder + "/" + entry.name;
+        if (!IsRegularFile(entry, fullPath))
             continue;
-        std::string fullPath = osFolder + "/" + name;
-        if (!IsRegularFile(*entry, fullPath))
-            continue;
-        files.emplace_back(name, std::move(fullPath));
+        files.emplace_back(entry.name, std::move(fullPath));
     }
     return files;
 }

@@ -1,4 +1,5 @@
 #include "Utils/CaptureFileManager/src/OSLayer.h"
+#include "Utils/Utils/PlatformDetail.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,12 +37,7 @@ std::string Text(const char* text)
 }
 
 // Peers and settings may carry Windows separators; the OS only understands '/'.
-std::string OsPath(const std::string& path)
-{
-    std::string result = path;
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
-}
+using OS_UTILS::Platform::ToOsPath;
 
 std::string::size_type LastSeparator(const std::string& path)
 {
@@ -50,19 +46,19 @@ std::string::size_type LastSeparator(const std::string& path)
 
 bool Stat(const char* path, struct stat& info)
 {
-    return path != nullptr && ::stat(OsPath(path).c_str(), &info) == 0;
+    return path != nullptr && ::stat(ToOsPath(path).c_str(), &info) == 0;
 }
 
 bool LinkStat(const std::string& path, struct stat& info)
 {
-    return ::lstat(OsPath(path).c_str(), &info) == 0;
+    return ::lstat(ToOsPath(path).c_str(), &info) == 0;
 }
 
 // Follows links: a parent reached through a symbolic link is a usable directory.
 bool IsReachableDirectory(const std::string& path)
 {
     struct stat info = {};
-    return ::stat(OsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(ToOsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // For file systems that refuse RENAME_NOREPLACE: a hard link fails atomically when the target exists.
@@ -202,7 +198,7 @@ public:
         if (dir == nullptr)
             return nullptr;
         auto record = std::make_unique<FindRecord>();
-        record->dir = ::opendir(OsPath(dir).c_str());
+        record->dir = ::opendir(ToOsPath(dir).c_str());
         return record->dir != nullptr ? record.release() : nullptr;
     }
 
@@ -239,16 +235,16 @@ public:
     // symbolic link is removed as a link.
     bool RemoveFile(const char* path) const override
     {
-        return path != nullptr && ::unlink(OsPath(path).c_str()) == 0;
+        return path != nullptr && ::unlink(ToOsPath(path).c_str()) == 0;
     }
 
     bool RenameFile(const char* path, const char* newName) const override
     {
         if (path == nullptr || newName == nullptr || !IsBareName(newName))
             return false;
-        const std::string from = OsPath(path);
-        const std::string to = OsPath(JoinPath(DirectoryPart(path).c_str(), newName));
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        const std::string from = ToOsPath(path);
+        const std::string to = ToOsPath(JoinPath(DirectoryPart(path).c_str(), newName));
+        if (OS_UTILS::Platform::RenameNoReplace(from, to))
             return true;
         return (errno == EINVAL || errno == ENOSYS) && RenameWithoutFlag(from, to);
     }
@@ -277,13 +273,13 @@ public:
             return false;
         if (!IsReachableDirectory(parent) && !MakeDirectory(parent.c_str()))
             return false;
-        return ::mkdir(OsPath(text).c_str(), 0777) == 0;
+        return ::mkdir(ToOsPath(text).c_str(), 0777) == 0;
     }
 
     void RemoveDirectory(const char* path) const override
     {
         if (path != nullptr)
-            ::rmdir(OsPath(path).c_str());
+            ::rmdir(ToOsPath(path).c_str());
     }
 
     bool RenameDirectory(const char* path, const char* newName) const override
@@ -307,7 +303,7 @@ public:
     {
         if (path == nullptr)
             return nullptr;
-        const int descriptor = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int descriptor = ::open(ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (descriptor < 0)
             return nullptr;
         return std::make_unique<PosixFileReader>(descriptor);
@@ -320,7 +316,7 @@ public:
         // Non-blocking, so that a FIFO in the way fails instead of waiting for a reader.
         const int flags =
             O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
-        const int descriptor = ::open(OsPath(path).c_str(), flags, 0666);
+        const int descriptor = ::open(ToOsPath(path).c_str(), flags, 0666);
         struct stat info = {};
         if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)))
         {
@@ -332,16 +328,16 @@ public:
 
     WriteRecord* CreateLockedDirectory(const char* path) const override
     {
-        if (path == nullptr || ::mkdir(OsPath(path).c_str(), 0777) != 0)
+        if (path == nullptr || ::mkdir(ToOsPath(path).c_str(), 0777) != 0)
             return nullptr;
-        return Locked(::open(OsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        return Locked(::open(ToOsPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     }
 
     WriteRecord* LockUnused(const char* path) const override
     {
         if (path == nullptr)
             return nullptr;
-        return Locked(::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        return Locked(::open(ToOsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     }
 
     bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override

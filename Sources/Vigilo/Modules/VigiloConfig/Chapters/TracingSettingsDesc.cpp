@@ -1,6 +1,7 @@
 #include "Vigilo/Modules/VigiloConfig/Chapters/TracingSettingsDesc.h"
 
 #include "Utils/Logging/Log.h"
+#include "Utils/Utils/PlatformDetail.h"
 #include "Vigilo/Modules/VigiloConfig/Chapters/NestedGroup.h"
 #include "Vigilo/Modules/VigiloConfig/ConfigKeys.h"
 #include "Vigilo/Modules/VigiloConfig/JsonAccess.h"
@@ -31,13 +32,6 @@ const TracingDomainsGroupDesc* FindGroup(const std::vector<TracingDomainsGroupDe
         std::find_if(groups.begin(), groups.end(),
                      [&name](const TracingDomainsGroupDesc& group) { return group.m_name == name; });
     return found != groups.end() ? &*found : nullptr;
-}
-
-// Paths may come in Windows spelling; the separator handed to the system is "/".
-std::string ToSystemPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
 }
 } // namespace
 
@@ -83,7 +77,7 @@ std::vector<OptionDesc> TracingDomainsGroupDesc::ReadDomainsFromFile(const std::
     std::vector<OptionDesc> domains;
     if (!ZOV_CHECK(!domain_filter_path.empty()))
         return domains;
-    std::ifstream domain_filter_fs(ToSystemPath(domain_filter_path));
+    std::ifstream domain_filter_fs(OS_UTILS::Platform::ToOsPath(domain_filter_path));
     if (!ZOV_CHECK(domain_filter_fs.good()))
         return domains;
     std::string line;
