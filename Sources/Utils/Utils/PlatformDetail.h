@@ -4,6 +4,7 @@
 // folder and the platform folders of the libraries above it call these instead of the system, so a
 // second platform needs one new folder here.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ struct FolderEntry
     std::string name;
     Type type = Unknown;
 };
+
+// An open folder, read one entry at a time; closed when the pointer goes.
+struct FolderWalk;
+struct FolderWalkClose
+{
+    void operator()(FolderWalk* walk) const;
+};
+using FolderWalkPtr = std::unique_ptr<FolderWalk, FolderWalkClose>;
+
+// Opens a folder (a path as the system takes it) for reading; null when it cannot be opened.
+FolderWalkPtr OpenFolder(const std::string& folder);
+// The folder's next entry, skipping "." and ".."; false once there is none.
+bool NextEntry(FolderWalk& walk, FolderEntry& entry);
 
 // The entries of a folder (a path as the system takes it), without "." and ".."; none when it cannot
 // be opened.

@@ -113,24 +113,48 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+struct FolderWalk
+{
+    DIR* dir;
+};
+
+void FolderWalkClose::operator()(FolderWalk* walk) const
+{
+    closedir(walk->dir);
+    delete walk;
+}
+
+FolderWalkPtr OpenFolder(const std::string& folder)
+{
+    DIR* const dir = opendir(folder.c_str());
+    return dir != nullptr ? FolderWalkPtr(new FolderWalk{dir}) : FolderWalkPtr();
+}
+
+bool NextEntry(FolderWalk& walk, FolderEntry& entry)
+{
+    while (const dirent* found = readdir(walk.dir))
+    {
+        const std::string name = found->d_name;
+        if (name == "." || name == "..")
+            continue;
+        entry.name = name;
+        entry.type = found->d_type == DT_REG       ? FolderEntry::File
+                     : found->d_type == DT_DIR     ? FolderEntry::Directory
+                     : found->d_type == DT_LNK     ? FolderEntry::Link
+                     : found->d_type == DT_UNKNOWN ? FolderEntry::Unknown
+                                                   : FolderEntry::Other;
+        return true;
+    }
+    return false;
+}
+
 std::vector<FolderEntry> ListFolder(const std::string& folder)
 {
     std::vector<FolderEntry> entries;
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
-    if (!directory)
-        return entries;
-    while (const dirent* entry = readdir(directory.get()))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const FolderEntry::Type type = entry->d_type == DT_REG       ? FolderEntry::File
-                                       : entry->d_type == DT_DIR     ? FolderEntry::Directory
-                                       : entry->d_type == DT_LNK     ? FolderEntry::Link
-                                       : entry->d_type == DT_UNKNOWN ? FolderEntry::Unknown
-                                                                     : FolderEntry::Other;
-        entries.push_back({name, type});
-    }
+    const FolderWalkPtr walk = OpenFolder(folder);
+    FolderEntry entry;
+    while (walk && NextEntry(*walk, entry))
+        entries.push_back(entry);
     return entries;
 }
 

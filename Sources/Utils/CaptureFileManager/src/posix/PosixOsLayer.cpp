@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -16,7 +15,7 @@ namespace gear_box
 {
 struct IOSLayer::FindRecord
 {
-    DIR* dir = nullptr; // null once the enumeration is exhausted and closed
+    OS_UTILS::Platform::FolderWalkPtr walk; // null once the enumeration is exhausted and closed
 };
 
 struct IOSLayer::WriteRecord
@@ -198,36 +197,22 @@ public:
         if (dir == nullptr)
             return nullptr;
         auto record = std::make_unique<FindRecord>();
-        record->dir = ::opendir(ToOsPath(dir).c_str());
-        return record->dir != nullptr ? record.release() : nullptr;
+        record->walk = OS_UTILS::Platform::OpenFolder(ToOsPath(dir));
+        return record->walk != nullptr ? record.release() : nullptr;
     }
 
     std::string FindNext(FindRecord* handle) const override
     {
-        if (handle == nullptr)
+        if (handle == nullptr || handle->walk == nullptr)
             return {};
-        while (handle->dir != nullptr)
-        {
-            const dirent* entry = ::readdir(handle->dir);
-            if (entry == nullptr)
-            {
-                ::closedir(handle->dir);
-                handle->dir = nullptr;
-                break;
-            }
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                return name;
-        }
+        OS_UTILS::Platform::FolderEntry entry;
+        if (OS_UTILS::Platform::NextEntry(*handle->walk, entry))
+            return entry.name;
+        handle->walk.reset();
         return {};
     }
 
-    void FindClose(FindRecord* handle) const override
-    {
-        const std::unique_ptr<FindRecord> record(handle);
-        if (record != nullptr && record->dir != nullptr)
-            ::closedir(record->dir);
-    }
+    void FindClose(FindRecord* handle) const override { const std::unique_ptr<FindRecord> record(handle); }
 
     bool IsFile(const char* path) const override { return Inspect(path).type == EntryInfo::File; }
 
