@@ -3,6 +3,8 @@
 // What the benchmarks of the whole dialog share: a host's opener that accepts every capture, one scratch
 // folder for the process, and a main that keeps the run away from the user's home.
 
+#include "CaptureFiles.h"
+
 #include "Utils/QT/Oriscope/IFileOpener.h"
 
 #include <QByteArray>
@@ -12,6 +14,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
 
 namespace ZovBench
 {
@@ -28,6 +34,21 @@ inline QTemporaryDir& Scratch()
 {
     static QTemporaryDir s_scratch;
     return s_scratch;
+}
+
+// A folder of n captures "frame<i>.zov_frame" in the scratch folder, capture i holding frame(i); written
+// once per n, its canonical path returned.
+inline QString FramesFolder(int n, const std::function<ZovTest::Bytes(int)>& frame)
+{
+    static std::map<int, QString> s_folders;
+    const auto found = s_folders.find(n);
+    if (found != s_folders.end())
+        return found->second;
+    const QString folder = Scratch().path() + QStringLiteral("/frames%1").arg(n);
+    QDir().mkpath(folder);
+    for (int i = 0; i < n; ++i)
+        ZovTest::WriteBytes(folder.toStdString(), "frame" + std::to_string(i) + ".zov_frame", frame(i));
+    return s_folders.emplace(n, QDir(folder).canonicalPath()).first->second;
 }
 
 // The presenter reads the launcher configuration under the home folder: the run gets one of its own.

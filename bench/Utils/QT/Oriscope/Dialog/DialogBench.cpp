@@ -42,7 +42,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,19 +56,11 @@ using CaptureFilesStorage::IStorageManagerListener;
 using ZovBench::AcceptingOpener;
 using ZovBench::Scratch;
 
-// One folder of n Direct3D 11 frames per size, written once.
+// One folder of n Direct3D 11 frames per size.
 QString FramesFolder(int n)
 {
-    static std::map<int, QString> s_folders;
-    auto found = s_folders.find(n);
-    if (found != s_folders.end())
-        return found->second;
-    const QString folder = Scratch().path() + QStringLiteral("/frames%1").arg(n);
-    QDir().mkpath(folder);
     const ZovTest::Bytes frame = ZovTest::DxFrameBytes(ZovTest::SampleDx11Frame());
-    for (int i = 0; i < n; ++i)
-        ZovTest::WriteBytes(folder.toStdString(), "frame" + std::to_string(i) + ".zov_frame", frame);
-    return s_folders.emplace(n, QDir(folder).canonicalPath()).first->second;
+    return ZovBench::FramesFolder(n, [&](int) { return frame; });
 }
 
 bool EveryMetadataShown(ZOV::DirectoryListPresenter& list, int n)

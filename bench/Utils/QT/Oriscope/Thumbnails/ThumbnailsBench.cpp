@@ -29,7 +29,6 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,22 +40,13 @@ using ZovBench::Scratch;
 
 QString FramesFolder(int n)
 {
-    static std::map<int, QString> s_folders;
-    auto found = s_folders.find(n);
-    if (found != s_folders.end())
-        return found->second;
-    const QString folder = Scratch().path() + QStringLiteral("/frames%1").arg(n);
-    QDir().mkpath(folder);
     ZovTest::DxFrame dx11 = ZovTest::SampleDx11Frame();
     dx11.thumbnail = ZovTest::BmpImage(128, 72, 32, ZovTest::CoordinateRows(128, 72, 4));
     ZovTest::Dx12Frame dx12 = ZovTest::SampleDx12Frame();
     dx12.thumbnail = ZovTest::TgaImage(128, 72, 32, ZovTest::CoordinateRows(128, 72, 4));
     const ZovTest::Bytes bmp_frame = ZovTest::DxFrameBytes(dx11);
     const ZovTest::Bytes tga_frame = ZovTest::Dx12FrameBytes(dx12);
-    for (int i = 0; i < n; ++i)
-        ZovTest::WriteBytes(folder.toStdString(), "frame" + std::to_string(i) + ".zov_frame",
-                            i % 2 == 0 ? bmp_frame : tga_frame);
-    return s_folders.emplace(n, QDir(folder).canonicalPath()).first->second;
+    return ZovBench::FramesFolder(n, [&](int i) { return i % 2 == 0 ? bmp_frame : tga_frame; });
 }
 
 double ResidentMiB()
