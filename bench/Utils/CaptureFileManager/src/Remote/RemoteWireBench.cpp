@@ -39,10 +39,10 @@ private:
     std::vector<char> m_bytes;
 };
 
-class CountingListener : public gear_box::Target<IStorageListener>, public IStorageListener
+class CountingListener : public gear_box::SelfTarget<CountingListener, IStorageListener>,
+                         public IStorageListener
 {
 public:
-    IStorageListener* GetInterface() override { return this; }
     void OnFileList(const std::vector<StorageFile>& files) override { listed += files.size(); }
     void OnError(uint32_t) override {}
     void OnRequestError(uint64_t, uint32_t) override {}

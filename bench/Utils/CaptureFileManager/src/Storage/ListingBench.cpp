@@ -50,10 +50,9 @@ private:
 };
 
 // What the storage sends: the listing and every capture's stats.
-class Collector : public gear_box::Target<IStorageListener>, public IStorageListener
+class Collector : public gear_box::SelfTarget<Collector, IStorageListener>, public IStorageListener
 {
 public:
-    IStorageListener* GetInterface() override { return this; }
     void OnFileList(const std::vector<StorageFile>& files) override { listing = files; }
     void OnError(uint32_t) override {}
     void OnRequestError(uint64_t, uint32_t) override { ++failures; }

@@ -66,11 +66,11 @@ private:
     std::filesystem::path m_path;
 };
 
-class ListingCounter : public gear_box::Target<CaptureFilesStorage::IStorageManagerListener>,
-                       public CaptureFilesStorage::IStorageManagerListener
+class ListingCounter
+    : public gear_box::SelfTarget<ListingCounter, CaptureFilesStorage::IStorageManagerListener>,
+      public CaptureFilesStorage::IStorageManagerListener
 {
 public:
-    CaptureFilesStorage::IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(CaptureFilesStorage::IFile*) override {}
     void OnFilesListed(bool) override { ++listings; }
     void OnError(uint32_t) override {}
@@ -207,12 +207,11 @@ BENCHMARK(CopyChunkSteps);
 // ---- trace folders ----
 
 // One per file (a target has one source); all add to the same count.
-class StatsCounter : public gear_box::Target<CaptureFilesStorage::IFileListener>,
+class StatsCounter : public gear_box::SelfTarget<StatsCounter, CaptureFilesStorage::IFileListener>,
                      public CaptureFilesStorage::IFileListener
 {
 public:
     explicit StatsCounter(int64_t& pixels) : m_pixels(pixels) {}
-    CaptureFilesStorage::IFileListener* GetInterface() override { return this; }
     void OnStatsLoaded(const FileStats& stats) override
     {
         m_pixels += stats.thumbnailWidth * stats.thumbnailHeight;

@@ -12,9 +12,8 @@ using namespace CaptureFilesStorage;
 
 namespace
 {
-struct DirectListener : gear_box::Target<IStorageListener>, IStorageListener
+struct DirectListener : gear_box::SelfTarget<DirectListener, IStorageListener>, IStorageListener
 {
-    IStorageListener* GetInterface() override { return this; }
     void OnFileList(const std::vector<StorageFile>& files) override { seen += files.size(); }
     void OnError(uint32_t) override {}
     void OnRequestError(uint64_t, uint32_t) override {}

@@ -81,10 +81,10 @@ bool EveryMetadataShown(ZOV::DirectoryListPresenter& list, int n)
 
 // Counts the metadata that arrive for the files of one storage manager, asking for each file's as it is
 // listed.
-class MetadataCounter : public gear_box::Target<IStorageManagerListener>, public IStorageManagerListener
+class MetadataCounter : public gear_box::SelfTarget<MetadataCounter, IStorageManagerListener>,
+                        public IStorageManagerListener
 {
 public:
-    IStorageManagerListener* GetInterface() override { return this; }
     void OnNewFile(IFile* file) override
     {
         m_listeners.push_back(std::make_unique<FileListener>(*this));
@@ -98,11 +98,10 @@ public:
     int stats = 0;
 
 private:
-    class FileListener : public gear_box::Target<IFileListener>, public IFileListener
+    class FileListener : public gear_box::SelfTarget<FileListener, IFileListener>, public IFileListener
     {
     public:
         explicit FileListener(MetadataCounter& counter) : m_counter(counter) {}
-        IFileListener* GetInterface() override { return this; }
         void OnStatsLoaded(const CaptureFilesStorage::FileStats&) override { ++m_counter.stats; }
 
     private:
@@ -326,11 +325,10 @@ QString LargeCapture()
     return s_path;
 }
 
-class ProgressEnd : public gear_box::Target<CaptureFilesStorage::IProgressListener>,
+class ProgressEnd : public gear_box::SelfTarget<ProgressEnd, CaptureFilesStorage::IProgressListener>,
                     public CaptureFilesStorage::IProgressListener
 {
 public:
-    CaptureFilesStorage::IProgressListener* GetInterface() override { return this; }
     void OnCaptureFileProgressCanceled() override { ended = true; }
     void OnCaptureFileProgressError(uint32_t code) override
     {
