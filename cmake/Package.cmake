@@ -37,8 +37,8 @@ endforeach()
 
 # Everything a host links, in one target: the settings base class, the shared logger, the storage
 # interfaces a host implements (a progress or a transport) and the Qt modules of the dialog.
-set(ZOV_HOST_LIBRARIES BasePresenters CaptureFilesStorage CaptureFilesCompatibility ZovUtils ZovLogging ZovPlatform
-  ZovThreads)
+set(ZOV_HOST_LIBRARIES BasePresenters CaptureFilesStorage CaptureFilesCompatibility ZovUtils ZovQtUtils ZovLogging
+  ZovPlatform ZovThreads)
 add_library(OriscopeHost INTERFACE)
 add_library(Oriscope::Host ALIAS OriscopeHost)
 set_target_properties(OriscopeHost PROPERTIES EXPORT_NAME Host)

@@ -1,5 +1,5 @@
-// The Documents folder comes from Qt's standard locations: it is built into ZovUtils, which links Qt, and
-// not with the platform primitives of OsUtils.cpp (ZovPlatform), which stay free of it.
+// The Documents folder comes from Qt's standard locations: it is built into ZovQtUtils, which links Qt,
+// and not with the platform primitives of OsUtils.cpp (ZovPlatform), which stay free of it.
 
 #include "Utils/Utils/OsUtils.h"
 

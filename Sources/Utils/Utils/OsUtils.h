@@ -41,8 +41,8 @@ std::string GetExecutableDirectory();
 std::string GetModuleDirectory();
 
 // The suite's folder under the user's Documents folder, "<Documents>/ZOV/", created when missing; empty
-// when it can be neither found nor created. Built into ZovUtils (it asks Qt); the rest of this header is
-// ZovPlatform.
+// when it can be neither found nor created. Built into ZovQtUtils (it asks Qt); the rest of this header
+// is ZovPlatform.
 std::wstring GetDocumentsFolder();
 std::string GetDocumentsFolderUtf8();
 

@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "CaptureFiles.h"
 
 #include "Utils/CaptureFileManager/src/FileStats.h"
@@ -11,12 +12,9 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <random>
 
 using CaptureFilesStorage::FileStats;
@@ -25,27 +23,6 @@ using CaptureFilesStorage::IStorageManager;
 using CaptureFilesStorage::IStorageServer;
 using CaptureFilesStorage::StorageFile;
 namespace fs = std::filesystem;
-
-// Counts heap allocations, so that the copy benchmark can show what one chunk costs.
-static std::atomic<size_t> g_allocations{0};
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -194,9 +171,9 @@ void CopyChunkSteps(benchmark::State& state)
             storage->DoWork(0.0); // open the file
             state.ResumeTiming();
         }
-        const size_t before = g_allocations.load(std::memory_order_relaxed);
+        const long before = ZovTest::AllocationCount();
         running = storage->DoWork(0.0);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += static_cast<size_t>(ZovTest::AllocationCount() - before);
         ++chunks;
     }
     state.SetBytesProcessed(static_cast<int64_t>(chunks * 4096));
