@@ -34,12 +34,10 @@ DirectoryListPresenter::ListLock::~ListLock()
 
 DirectoryListPresenter::DirectoryListPresenter(QObject* parent)
     : ExtendedListModel(parent, true, true), FileListBase(), Receiver<IFileListCallback>(),
-      m_listing_stamp(Now()), m_sort_by_combo(nullptr, false), m_api_names_combo(nullptr, false),
-      m_view_mode_combo(nullptr, false)
+      m_listing_stamp(Now()), m_views(*this)
 {
     // The sort type travels in a signal: spies and queued connections need its meta type.
     qRegisterMetaType<QSortType>();
-    InitCombos();
     InitRoles(DirectoryPresenter::staticMetaObject);
 }
 
@@ -186,18 +184,12 @@ void DirectoryListPresenter::DisconnectDirectory(DirectoryPresenter& directory)
 
 void DirectoryListPresenter::AnnounceDirectoryFiles(const DirectoryPresenter& directory)
 {
+    // As if the folder's counts had changed from none or to none.
     const FileListPresenter& file_list = directory.GetFileList();
     if (file_list.origCount() > 0)
-    {
-        SyncSelectedOrigIndex();
-        UpdateSelectedFile();
-        Notify(Notification::OrigFilesCount);
-    }
+        m_views.OnFolderOrigFilesCountChanged();
     if (file_list.count() > 0)
-    {
-        UpdateSelectedFile();
-        Notify(Notification::FilesCount);
-    }
+        m_views.OnFolderFilesCountChanged();
 }
 
 std::shared_ptr<DirectoryPresenter> DirectoryListPresenter::FindDirectory(const QString& directory_path)
@@ -236,7 +228,7 @@ bool DirectoryListPresenter::RemoveDirectory(const QString& directory_path, bool
 
     DisconnectDirectory(*sp_directory);
     AnnounceDirectoryFiles(*sp_directory);
-    SyncSelectedOrigIndex();
+    m_views.SyncSelectedOrigIndex();
     return true;
 }
 
@@ -263,7 +255,7 @@ void DirectoryListPresenter::RemoveAllDirectories(bool forget_locations)
     // The current folder goes with the others (with a transport it holds the transport's storage).
     SetCurrentDirectory({});
     Clear();
-    SyncSelectedOrigIndex();
+    m_views.SyncSelectedOrigIndex();
     UpdateSelectedFile();
     if (had_files)
         Notify(Notification::OrigFilesCount);
@@ -360,8 +352,7 @@ void DirectoryListPresenter::Initialize(const std::shared_ptr<IFileOpener>& file
         return;
     FileListBase::Initialize(file_opener, p_icon_provider, p_error_handler, p_settings);
     if (p_settings != nullptr)
-        m_view_mode_combo.setCurrentIndex(static_cast<int>(
-            m_view_mode_combo.getIndexByValue(static_cast<uint>(p_settings->openFileViewMode()))));
+        m_views.ShowViewMode(p_settings->openFileViewMode());
 }
 
 void DirectoryListPresenter::SetFilesFormat(int files_format)

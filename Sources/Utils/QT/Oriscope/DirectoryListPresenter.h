@@ -3,26 +3,28 @@
 // The folders whose captures the dialog shows, as a QML list model, and at the same time the IFileList that
 // the host drives. Each folder is a DirectoryPresenter with its own storage stack and file list. The list
 // adds, finds, removes and rebuilds folders (local ones, or the single "Remote" one behind a transport),
-// pumps their storage, re-lists them every few seconds and delivers their events, keeps the current folder,
-// remembers folder locations in the host's settings, and offers the sort, API and view combos, one
-// selection across all folders, the counts and the thumbnail-grid moves.
+// pumps their storage, re-lists them every few seconds and delivers their events, keeps the current folder
+// and remembers folder locations in the host's settings. The sort, API and view combos, the counts, one
+// selection across all folders and the thumbnail-grid moves belong to the DirectoryListViews it owns
+// (DirectoryListViews.h): the list's members for them check their arguments and forward to it.
 //
 // Threads: everything runs on the GUI thread except PumpStorage (the storage thread) and the reads of the
 // location thread (FindDirectory, ForEachOrigDirectory, isLocationsRestoreEnabled, IsInitialized, IsActive,
 // IsSelectedFileInProgress); both worker threads hold the open-file presenter's critical section first.
 // The list's recursive mutex guards the folder vector, the initialisation values, the current folder and
-// its path and the restore flag. The list's own Qt signals are emitted only once the mutex is released,
-// so that a binding that answers them may take the presenter's critical section without a deadlock.
+// its path and the restore flag; the views hold it through the list's walks and their own selection steps.
+// The list's own Qt signals, the views' included, are emitted only once the mutex is released, so that a
+// binding that answers them may take the presenter's critical section without a deadlock.
 
 #include "Utils/QT/BasePresenters/ExtendedListModel.h"
 #include "Utils/QT/BasePresenters/TextComboPresenter.h"
+#include "Utils/QT/Oriscope/DirectoryListViews.h"
 #include "Utils/QT/Oriscope/DirectoryPresenter.h"
 #include "Utils/QT/Oriscope/FileListBase.h"
 #include "Utils/Utils/Emitter.h"
 
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -130,7 +132,7 @@ public:
     Q_INVOKABLE void removeDirectory(QString directory_path) { RemoveDirectory(directory_path, true); }
     Q_INVOKABLE void clear();
 
-    // Views and selection (DirectoryListViews.cpp)
+    // Views and selection (DirectoryListViews.cpp, forwarded to the views)
     Q_INVOKABLE int getOrigFileIndex(ZOV::FilePresenter* p_file);
     Q_INVOKABLE int getVerticallyShiftedFileIndex(int file_index, int vertical_index_shift,
                                                   int grid_columns_count);
@@ -166,7 +168,7 @@ public:
     bool isLoading() const { return IsLoading(); }
     bool isLocationsRestoreEnabled();
     void setIsLocationsRestoreEnabled(bool enabled);
-    bool isFileOpenInProgress() const { return m_is_file_open_in_progress; }
+    bool isFileOpenInProgress() const { return m_views.IsFileOpenInProgress(); }
     int filesCount();
     int origFilesCount();
     int selectedDirectoryIndex();
@@ -174,14 +176,14 @@ public:
     int selectedFileIndex();
     void setSelectedFileIndex(int index);
     FilePresenter* selectedFile();
-    BaseListModel* selectedFileMetadata() const { return m_sp_selected_file_metadata.get(); }
+    BaseListModel* selectedFileMetadata() const { return m_views.SelectedFileMetadata(); }
     QString filterText() const { return GetFilterText(); }
     void setFilterText(const QString& filter_text) { SetFilterText(filter_text); }
     QSortType sortType() const { return static_cast<QSortType>(GetSortType()); }
     void setSortType(QSortType sort_type) { SetSortType(sort_type); }
-    TextComboPresenter* sortByCombo() { return &m_sort_by_combo; }
-    TextComboPresenter* apiNamesCombo() { return &m_api_names_combo; }
-    TextComboPresenter* viewModeCombo() { return &m_view_mode_combo; }
+    TextComboPresenter* sortByCombo() { return &m_views.SortByCombo(); }
+    TextComboPresenter* apiNamesCombo() { return &m_views.ApiNamesCombo(); }
+    TextComboPresenter* viewModeCombo() { return &m_views.ViewModeCombo(); }
 
 signals:
     void isLoadingChanged(bool is_loading);
@@ -204,6 +206,9 @@ public slots:
     void OnDirectoryOrigFilesCountChanged();
 
 private:
+    // The views take the list's lock and queue its notifications.
+    friend class DirectoryListViews;
+
     // The list's own signals, emitted once the outermost hold of the mutex ends.
     enum class Notification
     {
@@ -247,33 +252,14 @@ private:
     bool IsAnyDirectoryListing();
     void SelectFirstFileWhenNoneSelected();
 
-    // DirectoryListViews.cpp
-    void InitCombos();
-    // The selected original index computed from the folders' selections; -1 when none holds one.
-    int ComputeSelectedOrigIndex();
-    // Stores and announces the computed selected original index when the folders' counts moved it.
-    void SyncSelectedOrigIndex();
-    // The list model's own refilter and sort, then the selected file, once every folder list is refreshed.
-    void RefreshDirectories();
-
-    std::shared_ptr<FilePresenter> GetSelectedFilePresenter();
-    bool ComputeSelectedFileInProgress();
-
-    std::shared_ptr<BaseListModel> m_sp_selected_file_metadata;
     IStorageTransport* m_p_transport = nullptr;
     QString m_current_directory_path;
     uint64_t m_listing_stamp;
-    TextComboPresenter m_sort_by_combo;
-    TextComboPresenter m_api_names_combo;
-    TextComboPresenter m_view_mode_combo;
+    DirectoryListViews m_views;
     std::shared_ptr<DirectoryPresenter> m_sp_current_directory;
     bool m_is_current_change_guard = false;
-    bool m_is_selection_guard = false;
     bool m_is_locations_restore_enabled = true;
     bool m_is_pending_refresh = false;
-    bool m_is_file_open_in_progress = false;
-    // The location thread's answer to IsSelectedFileInProgress, kept up to date on the GUI thread.
-    std::atomic<bool> m_is_selected_file_in_progress{false};
     // Where the next event delivery starts in original order, after a call that used up its budget.
     int m_next_delivery_index = 0;
     std::recursive_mutex m_list_mutex;

@@ -1,10 +1,11 @@
-// The viewing side of the directory list: the combos, the sort and filter handed to every folder, the order
-// of folders, the one selection across all folders, the counts and the thumbnail-grid moves.
+// The viewing side of the directory list: DirectoryListViews, and the list's members that check what they
+// are given and hand the rest to it, with the list model's order of folders.
 
-#include "Utils/QT/Oriscope/DirectoryListPresenter.h"
+#include "Utils/QT/Oriscope/DirectoryListViews.h"
 
 #include "Utils/Logging/Log.h"
 #include "Utils/QT/BasePresenters/BaseSettings.h"
+#include "Utils/QT/Oriscope/DirectoryListPresenter.h"
 #include "Utils/QT/Oriscope/FilePresenter.h"
 #include "Utils/QT/Oriscope/FormatApiName.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <set>
 #include <string>
 
@@ -26,28 +26,457 @@ DirectoryPresenter* AsDirectory(const std::shared_ptr<BaseListItem>& sp_item)
     return static_cast<DirectoryPresenter*>(sp_item.get());
 }
 
-struct FileCoordinates
+void SetCurrentValue(TextComboPresenter& combo, uint value)
 {
-    size_t row = std::numeric_limits<size_t>::max();
-    size_t column = std::numeric_limits<size_t>::max();
-};
+    combo.setCurrentIndex(static_cast<int>(combo.getIndexByValue(value)));
+}
 } // namespace
 
-void DirectoryListPresenter::InitCombos()
+DirectoryListViews::DirectoryListViews(DirectoryListPresenter& list)
+    : m_list(list), m_sort_by_combo(nullptr, false), m_api_names_combo(nullptr, false),
+      m_view_mode_combo(nullptr, false)
 {
+    using ViewMode = DirectoryListPresenter::ViewMode;
     m_sort_by_combo.AddItem(static_cast<uint>(SortType::SortByName), "Name", true);
     m_sort_by_combo.AddItem(static_cast<uint>(SortType::SortByDate), "Date", true);
-    m_sort_by_combo.setCurrentIndex(
-        static_cast<int>(m_sort_by_combo.getIndexByValue(static_cast<uint>(m_sort_type))));
+    SetCurrentValue(m_sort_by_combo, static_cast<uint>(m_list.GetSortType()));
     m_view_mode_combo.AddItem(static_cast<uint>(ViewMode::Thumbnails), "Thumbnails", true);
     m_view_mode_combo.AddItem(static_cast<uint>(ViewMode::Tiles), "Tiles", true);
     // Connected after the first current entries are set: construction calls none of the slots.
-    connect(&m_sort_by_combo, &TextComboPresenter::currentValueChanged, this,
-            &DirectoryListPresenter::OnSortByComboCurrentValueChanged);
-    connect(&m_view_mode_combo, &TextComboPresenter::currentValueChanged, this,
-            &DirectoryListPresenter::OnViewModeChanged);
-    connect(&m_api_names_combo, &TextComboPresenter::currentValueChanged, this,
-            &DirectoryListPresenter::OnApiNamesComboCurrentValueChanged);
+    QObject::connect(&m_sort_by_combo, &TextComboPresenter::currentValueChanged, &m_list,
+                     &DirectoryListPresenter::OnSortByComboCurrentValueChanged);
+    QObject::connect(&m_view_mode_combo, &TextComboPresenter::currentValueChanged, &m_list,
+                     &DirectoryListPresenter::OnViewModeChanged);
+    QObject::connect(&m_api_names_combo, &TextComboPresenter::currentValueChanged, &m_list,
+                     &DirectoryListPresenter::OnApiNamesComboCurrentValueChanged);
+}
+
+void DirectoryListViews::Refresh()
+{
+    m_list.ForEachOrigDirectory(
+        [](DirectoryPresenter& directory)
+        {
+            directory.GetFileList().RefreshSelection();
+            return true;
+        });
+    RefreshDirectories();
+}
+
+void DirectoryListViews::RefreshDirectories()
+{
+    m_list.ExtendedListModel::Refresh();
+    UpdateSelectedFile();
+}
+
+void DirectoryListViews::ApplySortType(int sort_type)
+{
+    m_list.ForEachOrigDirectory(
+        [sort_type](DirectoryPresenter& directory)
+        {
+            directory.GetFileList().SetSortType(sort_type);
+            return true;
+        });
+    RefreshDirectories();
+    if (BaseSettings* p_settings = m_list.GetSettings())
+        p_settings->setOpenFileSortType(sort_type);
+    SetCurrentValue(m_sort_by_combo, static_cast<uint>(sort_type));
+    m_list.Notify(DirectoryListPresenter::Notification::SortType, sort_type);
+}
+
+void DirectoryListViews::ApplyApiFilter(const QString& api_filter)
+{
+    // Each folder list refilters itself as it takes the filter.
+    m_list.ForEachOrigDirectory(
+        [&api_filter](DirectoryPresenter& directory)
+        {
+            directory.GetFileList().SetApiFilter(api_filter);
+            return true;
+        });
+    RefreshDirectories();
+}
+
+void DirectoryListViews::ApplyFilterText(const QString& filter_text)
+{
+    m_list.ForEachOrigDirectory(
+        [&filter_text](DirectoryPresenter& directory)
+        {
+            directory.GetFileList().SetFilterText(filter_text);
+            return true;
+        });
+    RefreshDirectories();
+}
+
+void DirectoryListViews::ApplyViewMode(int view_mode)
+{
+    BaseSettings* p_settings = m_list.GetSettings();
+    if (p_settings == nullptr || p_settings->openFileViewMode() == view_mode)
+        return;
+    p_settings->setOpenFileViewMode(view_mode);
+    ShowViewMode(view_mode);
+}
+
+void DirectoryListViews::ShowViewMode(int view_mode)
+{
+    SetCurrentValue(m_view_mode_combo, static_cast<uint>(view_mode));
+}
+
+void DirectoryListViews::OnApiNameChosen(int api_value)
+{
+    m_list.SetApiFilter(api_value <= 0 ? QString() : m_api_names_combo.currentName());
+    m_list.Refresh();
+}
+
+void DirectoryListViews::UpdateApiNames()
+{
+    std::set<std::string> api_names;
+    m_list.ForEachOrigDirectory(
+        [&api_names](DirectoryPresenter& directory)
+        {
+            const std::set<std::string>& names = directory.GetFileList().GetApiNames();
+            api_names.insert(names.begin(), names.end());
+            return true;
+        });
+    const std::string current_name = m_api_names_combo.currentName().toStdString();
+
+    m_api_names_combo.Clear();
+    m_api_names_combo.AddItem(0, "All", true);
+    uint value = 1;
+    int current_value = 0;
+    size_t added = 0;
+    for (const std::string& name : ApiFilterNames)
+    {
+        if (added == api_names.size())
+            break;
+        if (api_names.count(name) == 0)
+            continue;
+        m_api_names_combo.AddItem(value, name, true);
+        if (name == current_name)
+            current_value = static_cast<int>(value);
+        ++value;
+        ++added;
+    }
+    SetCurrentValue(m_api_names_combo, static_cast<uint>(current_value));
+}
+
+int DirectoryListViews::FilesCount()
+{
+    int files_count = 0;
+    m_list.ForEachOrigDirectory(
+        [&files_count](DirectoryPresenter& directory)
+        {
+            files_count += directory.GetFileList().count();
+            return true;
+        });
+    return files_count;
+}
+
+int DirectoryListViews::OrigFilesCount()
+{
+    int orig_files_count = 0;
+    m_list.ForEachOrigDirectory(
+        [&orig_files_count](DirectoryPresenter& directory)
+        {
+            orig_files_count += directory.GetFileList().origCount();
+            return true;
+        });
+    return orig_files_count;
+}
+
+void DirectoryListViews::OnFolderFilesCountChanged()
+{
+    UpdateSelectedFile();
+    m_list.Notify(DirectoryListPresenter::Notification::FilesCount);
+}
+
+void DirectoryListViews::OnFolderOrigFilesCountChanged()
+{
+    SyncSelectedOrigIndex();
+    UpdateSelectedFile();
+    m_list.Notify(DirectoryListPresenter::Notification::OrigFilesCount);
+}
+
+int DirectoryListViews::GetOrigFileIndex(const FilePresenter* p_file)
+{
+    int result = -1;
+    int files_before = 0;
+    m_list.ForEachOrigDirectory(
+        [p_file, &result, &files_before](DirectoryPresenter& directory)
+        {
+            const FileListPresenter& file_list = directory.GetFileList();
+            const int orig_index = file_list.FindOrigIndex(p_file);
+            if (orig_index < 0)
+            {
+                files_before += file_list.origCount();
+                return true;
+            }
+            result = files_before + orig_index;
+            return false;
+        });
+    return result;
+}
+
+int DirectoryListViews::ComputeSelectedOrigIndex()
+{
+    int result = -1;
+    int files_before = 0;
+    m_list.ForEachOrigDirectory(
+        [&result, &files_before](DirectoryPresenter& directory)
+        {
+            const FileListPresenter& file_list = directory.GetFileList();
+            const int selected = file_list.GetSelectedOrigIndex();
+            if (selected >= 0 && selected < file_list.origCount())
+            {
+                result = files_before + selected;
+                return false;
+            }
+            files_before += file_list.origCount();
+            return true;
+        });
+    return result;
+}
+
+void DirectoryListViews::SyncSelectedOrigIndex()
+{
+    if (m_is_selection_guard)
+        return;
+    m_list.FileListBase::SetSelectedOrigIndex(ComputeSelectedOrigIndex());
+}
+
+int DirectoryListViews::SelectedFileIndex()
+{
+    int result = -1;
+    int files_before = 0;
+    m_list.ForEachDirectory(
+        [&result, &files_before](DirectoryPresenter& directory)
+        {
+            const FileListPresenter& file_list = directory.GetFileList();
+            const int row = file_list.GetCurrentIndex(file_list.GetSelectedOrigIndex());
+            if (row >= 0)
+            {
+                result = files_before + row;
+                return false;
+            }
+            files_before += file_list.count();
+            return true;
+        });
+    return result;
+}
+
+void DirectoryListViews::SetSelectedFileIndex(int index)
+{
+    DirectoryListPresenter::ListLock lock(m_list);
+    m_is_selection_guard = true;
+    bool is_last_changed = false;
+    int remainder = index;
+    m_list.ForEachDirectory(
+        [&is_last_changed, &remainder](DirectoryPresenter& directory)
+        {
+            FileListPresenter& file_list = directory.GetFileList();
+            const int row = 0 <= remainder && remainder < file_list.count() ? remainder : -1;
+            is_last_changed = file_list.SetSelectedIndex(row, false);
+            remainder -= file_list.count();
+            return true;
+        });
+    m_list.Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, static_cast<IFileList&>(m_list),
+                m_list.GetSelectedOrigIndex());
+    if (m_list.FileListBase::SetSelectedOrigIndex(ComputeSelectedOrigIndex()))
+        UpdateSelectedFile();
+    m_is_selection_guard = false;
+    if (is_last_changed)
+        UpdateSelectedFile();
+}
+
+bool DirectoryListViews::SetSelectedOrigIndex(int selected_orig_index)
+{
+    DirectoryListPresenter::ListLock lock(m_list);
+    if (selected_orig_index == m_list.GetSelectedOrigIndex())
+        return false;
+    m_is_selection_guard = true;
+    bool is_last_changed = false;
+    int remainder = selected_orig_index;
+    m_list.ForEachOrigDirectory(
+        [&is_last_changed, &remainder](DirectoryPresenter& directory)
+        {
+            FileListPresenter& file_list = directory.GetFileList();
+            const int orig_count = file_list.origCount();
+            is_last_changed =
+                file_list.SetSelectedOrigIndex(0 <= remainder && remainder < orig_count ? remainder : -1);
+            remainder -= orig_count;
+            return true;
+        });
+    m_is_selection_guard = false;
+    if (is_last_changed)
+        UpdateSelectedFile();
+    // An index that no folder holds selects nothing rather than naming no capture.
+    if (!m_list.FileListBase::SetSelectedOrigIndex(ComputeSelectedOrigIndex()))
+        return false;
+    UpdateSelectedFile();
+    return true;
+}
+
+void DirectoryListViews::OnFolderSelectionChanged(
+    IFileList& list, int selected_orig_file_index,
+    const std::function<void(const FileListPresenter&)>& check_reported)
+{
+    DirectoryListPresenter::ListLock lock(m_list);
+    if (m_is_selection_guard)
+        return;
+    m_is_selection_guard = true;
+    int files_before = 0;
+    bool is_reached = false;
+    m_list.ForEachOrigDirectory(
+        [&](DirectoryPresenter& directory)
+        {
+            FileListPresenter& dir_file_list = directory.GetFileList();
+            if (static_cast<IFileList*>(&dir_file_list) == &list)
+            {
+                check_reported(dir_file_list);
+                files_before += selected_orig_file_index;
+                is_reached = true;
+                return true;
+            }
+            if (!is_reached)
+                files_before += dir_file_list.origCount();
+            dir_file_list.SetSelectedOrigIndex(-1);
+            return true;
+        });
+    int result = selected_orig_file_index < 0 ? -1 : files_before;
+    // A list that is no longer one of the folders names nothing here.
+    if (!is_reached)
+        result = ComputeSelectedOrigIndex();
+    if (m_list.FileListBase::SetSelectedOrigIndex(result))
+        UpdateSelectedFile();
+    m_is_selection_guard = false;
+}
+
+std::shared_ptr<FilePresenter> DirectoryListViews::GetSelectedFile()
+{
+    std::shared_ptr<FilePresenter> sp_selected;
+    m_list.ForEachOrigDirectory(
+        [&sp_selected](DirectoryPresenter& directory)
+        {
+            const FileListPresenter& file_list = directory.GetFileList();
+            const int selected = file_list.GetSelectedOrigIndex();
+            if (selected < 0 || selected >= file_list.origCount())
+                return true;
+            sp_selected = file_list.GetOrigFile(selected);
+            return false;
+        });
+    return sp_selected;
+}
+
+int DirectoryListViews::SelectedDirectoryIndex()
+{
+    int result = -1;
+    int row = 0;
+    m_list.ForEachDirectory(
+        [&result, &row](DirectoryPresenter& directory)
+        {
+            if (directory.GetFileList().GetSelectedOrigIndex() >= 0)
+            {
+                result = row;
+                return false;
+            }
+            ++row;
+            return true;
+        });
+    return result;
+}
+
+DirectoryPresenter* DirectoryListViews::SelectedDirectory()
+{
+    DirectoryPresenter* p_selected = nullptr;
+    m_list.ForEachOrigDirectory(
+        [&p_selected](DirectoryPresenter& directory)
+        {
+            if (directory.GetFileList().GetSelectedOrigIndex() < 0)
+                return true;
+            p_selected = &directory;
+            return false;
+        });
+    return p_selected;
+}
+
+void DirectoryListViews::UpdateSelectedFile()
+{
+    DirectoryListPresenter::ListLock lock(m_list);
+    std::shared_ptr<BaseListModel> sp_previous = m_sp_selected_file_metadata;
+    const std::shared_ptr<FilePresenter> sp_file = GetSelectedFile();
+    m_sp_selected_file_metadata = sp_file ? sp_file->GetMetadata() : nullptr;
+    m_is_selected_file_in_progress = ComputeSelectedFileInProgress();
+    m_list.Notify(DirectoryListPresenter::Notification::SelectedFile, 0, std::move(sp_previous));
+}
+
+bool DirectoryListViews::ComputeSelectedFileInProgress()
+{
+    bool is_in_progress = false;
+    m_list.ForEachOrigDirectory(
+        [&is_in_progress](DirectoryPresenter& directory)
+        {
+            is_in_progress = directory.GetFileList().IsSelectedFileInProgress();
+            return !is_in_progress;
+        });
+    return is_in_progress;
+}
+
+bool DirectoryListViews::IsSelectedFileInProgress()
+{
+    // The location thread reads the answer the GUI thread keeps; the file lists are the GUI thread's.
+    if (QThread::currentThread() != m_list.thread())
+        return m_is_selected_file_in_progress;
+    m_is_selected_file_in_progress = ComputeSelectedFileInProgress();
+    return m_is_selected_file_in_progress;
+}
+
+void DirectoryListViews::SetFileOpenInProgress(bool in_progress)
+{
+    m_is_selected_file_in_progress = ComputeSelectedFileInProgress();
+    if (in_progress == m_is_file_open_in_progress)
+        return;
+    m_is_file_open_in_progress = in_progress;
+    m_list.Notify(DirectoryListPresenter::Notification::IsFileOpenInProgress, in_progress ? 1 : 0);
+}
+
+DirectoryListViews::FileGrid DirectoryListViews::MakeFileGrid(int file_index, int grid_columns_count)
+{
+    const auto columns = static_cast<size_t>(grid_columns_count);
+    FileGrid grid;
+    int base = 0;
+    m_list.ForEachDirectory(
+        [&](DirectoryPresenter& directory)
+        {
+            const int files = directory.GetFileList().count();
+            const auto rows = static_cast<size_t>(
+                std::ceil(static_cast<float>(files) / static_cast<float>(grid_columns_count)));
+            if (base <= file_index && file_index < base + files)
+            {
+                const auto offset = static_cast<size_t>(file_index - base);
+                grid.file.column = offset % columns;
+                grid.file.row = grid.rows.size() + offset / columns;
+            }
+            for (size_t i = 0; i < rows; ++i)
+            {
+                std::vector<int> row;
+                const size_t in_row = std::min(static_cast<size_t>(files) - i * columns, columns);
+                for (size_t j = 0; j < in_row; ++j)
+                    row.push_back(base + static_cast<int>(i * columns + j));
+                grid.rows.push_back(std::move(row));
+            }
+            base += files;
+            return true;
+        });
+    return grid;
+}
+
+int DirectoryListViews::ShiftedFileIndex(const std::vector<std::vector<int>>& rows,
+                                         const FileCoordinates& file, int vertical_index_shift)
+{
+    // Wide enough that no shift overflows.
+    int64_t target_row = static_cast<int64_t>(file.row) + vertical_index_shift;
+    target_row = std::min<int64_t>(target_row, static_cast<int64_t>(rows.size()) - 1);
+    target_row = std::max<int64_t>(target_row, 0);
+    const std::vector<int>& row = rows[static_cast<size_t>(target_row)];
+    return file.column < row.size() ? row[file.column] : row.back();
 }
 
 bool DirectoryListPresenter::IsItemInList(const std::shared_ptr<BaseListItem>&)
@@ -94,19 +523,7 @@ bool DirectoryListPresenter::IsLeftItemLessRight(const std::shared_ptr<BaseListI
 
 void DirectoryListPresenter::Refresh()
 {
-    ForEachOrigDirectory(
-        [](DirectoryPresenter& directory)
-        {
-            directory.GetFileList().RefreshSelection();
-            return true;
-        });
-    RefreshDirectories();
-}
-
-void DirectoryListPresenter::RefreshDirectories()
-{
-    ExtendedListModel::Refresh();
-    UpdateSelectedFile();
+    m_views.Refresh();
 }
 
 void DirectoryListPresenter::SetSortType(int sort_type)
@@ -116,18 +533,7 @@ void DirectoryListPresenter::SetSortType(int sort_type)
     if (sort_type == m_sort_type)
         return;
     m_sort_type = sort_type;
-    ForEachOrigDirectory(
-        [sort_type](DirectoryPresenter& directory)
-        {
-            directory.GetFileList().SetSortType(sort_type);
-            return true;
-        });
-    RefreshDirectories();
-    if (m_p_settings != nullptr)
-        m_p_settings->setOpenFileSortType(sort_type);
-    m_sort_by_combo.setCurrentIndex(
-        static_cast<int>(m_sort_by_combo.getIndexByValue(static_cast<uint>(sort_type))));
-    Notify(Notification::SortType, sort_type);
+    m_views.ApplySortType(sort_type);
 }
 
 void DirectoryListPresenter::SetApiFilter(const QString& api_filter)
@@ -135,14 +541,7 @@ void DirectoryListPresenter::SetApiFilter(const QString& api_filter)
     if (api_filter == m_api_filter)
         return;
     m_api_filter = api_filter;
-    // Each folder list refilters itself as it takes the filter.
-    ForEachOrigDirectory(
-        [&api_filter](DirectoryPresenter& directory)
-        {
-            directory.GetFileList().SetApiFilter(api_filter);
-            return true;
-        });
-    RefreshDirectories();
+    m_views.ApplyApiFilter(api_filter);
 }
 
 void DirectoryListPresenter::SetFilterText(const QString& filter_text)
@@ -150,13 +549,7 @@ void DirectoryListPresenter::SetFilterText(const QString& filter_text)
     if (filter_text == m_filter_text)
         return;
     m_filter_text = filter_text;
-    ForEachOrigDirectory(
-        [&filter_text](DirectoryPresenter& directory)
-        {
-            directory.GetFileList().SetFilterText(filter_text);
-            return true;
-        });
-    RefreshDirectories();
+    m_views.ApplyFilterText(filter_text);
 }
 
 void DirectoryListPresenter::OnSortByComboCurrentValueChanged(int sort_by_value)
@@ -170,74 +563,27 @@ void DirectoryListPresenter::OnViewModeChanged(int view_mode)
 {
     if (!ZOV_CHECK(0 <= view_mode && view_mode < static_cast<int>(ViewMode::Count)))
         return;
-    if (m_p_settings == nullptr || m_p_settings->openFileViewMode() == view_mode)
-        return;
-    m_p_settings->setOpenFileViewMode(view_mode);
-    m_view_mode_combo.setCurrentIndex(
-        static_cast<int>(m_view_mode_combo.getIndexByValue(static_cast<uint>(view_mode))));
+    m_views.ApplyViewMode(view_mode);
 }
 
 void DirectoryListPresenter::OnApiNamesComboCurrentValueChanged(int api_value)
 {
-    SetApiFilter(api_value <= 0 ? QString() : m_api_names_combo.currentName());
-    Refresh();
+    m_views.OnApiNameChosen(api_value);
 }
 
 void DirectoryListPresenter::OnFileListContentChanged()
 {
-    std::set<std::string> api_names;
-    ForEachOrigDirectory(
-        [&api_names](DirectoryPresenter& directory)
-        {
-            const std::set<std::string>& names = directory.GetFileList().GetApiNames();
-            api_names.insert(names.begin(), names.end());
-            return true;
-        });
-    const std::string current_name = m_api_names_combo.currentName().toStdString();
-
-    m_api_names_combo.Clear();
-    m_api_names_combo.AddItem(0, "All", true);
-    uint value = 1;
-    int current_value = 0;
-    size_t added = 0;
-    for (const std::string& name : ApiFilterNames)
-    {
-        if (added == api_names.size())
-            break;
-        if (api_names.count(name) == 0)
-            continue;
-        m_api_names_combo.AddItem(value, name, true);
-        if (name == current_name)
-            current_value = static_cast<int>(value);
-        ++value;
-        ++added;
-    }
-    m_api_names_combo.setCurrentIndex(
-        static_cast<int>(m_api_names_combo.getIndexByValue(static_cast<uint>(current_value))));
+    m_views.UpdateApiNames();
 }
 
 int DirectoryListPresenter::filesCount()
 {
-    int files_count = 0;
-    ForEachOrigDirectory(
-        [&files_count](DirectoryPresenter& directory)
-        {
-            files_count += directory.GetFileList().count();
-            return true;
-        });
-    return files_count;
+    return m_views.FilesCount();
 }
 
 int DirectoryListPresenter::origFilesCount()
 {
-    int orig_files_count = 0;
-    ForEachOrigDirectory(
-        [&orig_files_count](DirectoryPresenter& directory)
-        {
-            orig_files_count += directory.GetFileList().origCount();
-            return true;
-        });
-    return orig_files_count;
+    return m_views.OrigFilesCount();
 }
 
 void DirectoryListPresenter::OnDirectoryFilesCountChanged(int)
@@ -247,8 +593,7 @@ void DirectoryListPresenter::OnDirectoryFilesCountChanged(int)
 
 void DirectoryListPresenter::OnDirectoryFilesCountChanged()
 {
-    UpdateSelectedFile();
-    Notify(Notification::FilesCount);
+    m_views.OnFolderFilesCountChanged();
 }
 
 void DirectoryListPresenter::OnDirectoryOrigFilesCountChanged(int)
@@ -258,269 +603,65 @@ void DirectoryListPresenter::OnDirectoryOrigFilesCountChanged(int)
 
 void DirectoryListPresenter::OnDirectoryOrigFilesCountChanged()
 {
-    SyncSelectedOrigIndex();
-    UpdateSelectedFile();
-    Notify(Notification::OrigFilesCount);
+    m_views.OnFolderOrigFilesCountChanged();
 }
 
 int DirectoryListPresenter::getOrigFileIndex(FilePresenter* p_file)
 {
-    int result = -1;
-    int files_before = 0;
-    ForEachOrigDirectory(
-        [p_file, &result, &files_before](DirectoryPresenter& directory)
-        {
-            const FileListPresenter& file_list = directory.GetFileList();
-            const int orig_index = file_list.FindOrigIndex(p_file);
-            if (orig_index < 0)
-            {
-                files_before += file_list.origCount();
-                return true;
-            }
-            result = files_before + orig_index;
-            return false;
-        });
-    return result;
-}
-
-int DirectoryListPresenter::ComputeSelectedOrigIndex()
-{
-    int result = -1;
-    int files_before = 0;
-    ForEachOrigDirectory(
-        [&result, &files_before](DirectoryPresenter& directory)
-        {
-            const FileListPresenter& file_list = directory.GetFileList();
-            const int selected = file_list.GetSelectedOrigIndex();
-            if (selected >= 0 && selected < file_list.origCount())
-            {
-                result = files_before + selected;
-                return false;
-            }
-            files_before += file_list.origCount();
-            return true;
-        });
-    return result;
-}
-
-void DirectoryListPresenter::SyncSelectedOrigIndex()
-{
-    if (m_is_selection_guard)
-        return;
-    const int selected_orig_index = ComputeSelectedOrigIndex();
-    if (selected_orig_index == GetSelectedOrigIndex())
-        return;
-    m_selected_orig_index = selected_orig_index;
-    Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this),
-         selected_orig_index);
+    return m_views.GetOrigFileIndex(p_file);
 }
 
 int DirectoryListPresenter::selectedFileIndex()
 {
-    int result = -1;
-    int files_before = 0;
-    ForEachDirectory(
-        [&result, &files_before](DirectoryPresenter& directory)
-        {
-            const FileListPresenter& file_list = directory.GetFileList();
-            const int row = file_list.GetCurrentIndex(file_list.GetSelectedOrigIndex());
-            if (row >= 0)
-            {
-                result = files_before + row;
-                return false;
-            }
-            files_before += file_list.count();
-            return true;
-        });
-    return result;
+    return m_views.SelectedFileIndex();
 }
 
 void DirectoryListPresenter::setSelectedFileIndex(int index)
 {
-    ListLock lock(*this);
-    m_is_selection_guard = true;
-    bool is_last_changed = false;
-    int remainder = index;
-    ForEachDirectory(
-        [&is_last_changed, &remainder](DirectoryPresenter& directory)
-        {
-            FileListPresenter& file_list = directory.GetFileList();
-            const int row = 0 <= remainder && remainder < file_list.count() ? remainder : -1;
-            is_last_changed = file_list.SetSelectedIndex(row, false);
-            remainder -= file_list.count();
-            return true;
-        });
-    Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this),
-         GetSelectedOrigIndex());
-    const int selected_orig_index = ComputeSelectedOrigIndex();
-    if (selected_orig_index != GetSelectedOrigIndex())
-    {
-        m_selected_orig_index = selected_orig_index;
-        Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this),
-             selected_orig_index);
-        UpdateSelectedFile();
-    }
-    m_is_selection_guard = false;
-    if (is_last_changed)
-        UpdateSelectedFile();
+    m_views.SetSelectedFileIndex(index);
 }
 
 bool DirectoryListPresenter::SetSelectedOrigIndex(int selected_orig_index)
 {
-    ListLock lock(*this);
-    if (selected_orig_index == GetSelectedOrigIndex())
-        return false;
-    m_is_selection_guard = true;
-    bool is_last_changed = false;
-    int remainder = selected_orig_index;
-    ForEachOrigDirectory(
-        [&is_last_changed, &remainder](DirectoryPresenter& directory)
-        {
-            FileListPresenter& file_list = directory.GetFileList();
-            const int orig_count = file_list.origCount();
-            is_last_changed =
-                file_list.SetSelectedOrigIndex(0 <= remainder && remainder < orig_count ? remainder : -1);
-            remainder -= orig_count;
-            return true;
-        });
-    m_is_selection_guard = false;
-    if (is_last_changed)
-        UpdateSelectedFile();
-    // An index that no folder holds selects nothing rather than naming no capture.
-    const int stored_index = ComputeSelectedOrigIndex();
-    if (stored_index == GetSelectedOrigIndex())
-        return false;
-    m_selected_orig_index = stored_index;
-    Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this),
-         stored_index);
-    UpdateSelectedFile();
-    return true;
+    return m_views.SetSelectedOrigIndex(selected_orig_index);
 }
 
 void DirectoryListPresenter::OnFileListSelectedOrigIndexChanged(IFileList& list, int selected_orig_file_index)
 {
-    ListLock lock(*this);
-    if (m_is_selection_guard)
-        return;
-    m_is_selection_guard = true;
-    int files_before = 0;
-    bool is_reached = false;
-    ForEachOrigDirectory(
-        [&list, selected_orig_file_index, &files_before, &is_reached](DirectoryPresenter& directory)
-        {
-            FileListPresenter& dir_file_list = directory.GetFileList();
-            if (static_cast<IFileList*>(&dir_file_list) == &list)
-            {
-                ZOV_CHECK(selected_orig_file_index == dir_file_list.GetSelectedOrigIndex());
-                files_before += selected_orig_file_index;
-                is_reached = true;
-                return true;
-            }
-            if (!is_reached)
-                files_before += dir_file_list.origCount();
-            dir_file_list.SetSelectedOrigIndex(-1);
-            return true;
-        });
-    int result = selected_orig_file_index < 0 ? -1 : files_before;
-    // A list that is no longer one of the folders names nothing here.
-    if (!is_reached)
-        result = ComputeSelectedOrigIndex();
-    if (result != GetSelectedOrigIndex())
-    {
-        m_selected_orig_index = result;
-        Emit(&IFileListCallback::OnFileListSelectedOrigIndexChanged, *static_cast<IFileList*>(this), result);
-        UpdateSelectedFile();
-    }
-    m_is_selection_guard = false;
-}
-
-std::shared_ptr<FilePresenter> DirectoryListPresenter::GetSelectedFilePresenter()
-{
-    std::shared_ptr<FilePresenter> sp_selected;
-    ForEachOrigDirectory(
-        [&sp_selected](DirectoryPresenter& directory)
-        {
-            const FileListPresenter& file_list = directory.GetFileList();
-            const int selected = file_list.GetSelectedOrigIndex();
-            if (selected < 0 || selected >= file_list.origCount())
-                return true;
-            sp_selected = file_list.GetOrigFile(selected);
-            return false;
-        });
-    return sp_selected;
+    m_views.OnFolderSelectionChanged(
+        list, selected_orig_file_index,
+        [selected_orig_file_index](const FileListPresenter& dir_file_list)
+        { ZOV_CHECK(selected_orig_file_index == dir_file_list.GetSelectedOrigIndex()); });
 }
 
 std::shared_ptr<IFileInfo> DirectoryListPresenter::GetSelectedFile()
 {
-    return GetSelectedFilePresenter();
+    return m_views.GetSelectedFile();
 }
 
 FilePresenter* DirectoryListPresenter::selectedFile()
 {
-    return GetSelectedFilePresenter().get();
+    return m_views.GetSelectedFile().get();
 }
 
 int DirectoryListPresenter::selectedDirectoryIndex()
 {
-    int result = -1;
-    int row = 0;
-    ForEachDirectory(
-        [&result, &row](DirectoryPresenter& directory)
-        {
-            if (directory.GetFileList().GetSelectedOrigIndex() >= 0)
-            {
-                result = row;
-                return false;
-            }
-            ++row;
-            return true;
-        });
-    return result;
+    return m_views.SelectedDirectoryIndex();
 }
 
 DirectoryPresenter* DirectoryListPresenter::selectedDirectory()
 {
-    DirectoryPresenter* p_selected = nullptr;
-    ForEachOrigDirectory(
-        [&p_selected](DirectoryPresenter& directory)
-        {
-            if (directory.GetFileList().GetSelectedOrigIndex() < 0)
-                return true;
-            p_selected = &directory;
-            return false;
-        });
-    return p_selected;
+    return m_views.SelectedDirectory();
 }
 
 void DirectoryListPresenter::UpdateSelectedFile()
 {
-    ListLock lock(*this);
-    std::shared_ptr<BaseListModel> sp_previous = m_sp_selected_file_metadata;
-    const std::shared_ptr<FilePresenter> sp_file = GetSelectedFilePresenter();
-    m_sp_selected_file_metadata = sp_file ? sp_file->GetMetadata() : nullptr;
-    m_is_selected_file_in_progress = ComputeSelectedFileInProgress();
-    Notify(Notification::SelectedFile, 0, std::move(sp_previous));
-}
-
-bool DirectoryListPresenter::ComputeSelectedFileInProgress()
-{
-    bool is_in_progress = false;
-    ForEachOrigDirectory(
-        [&is_in_progress](DirectoryPresenter& directory)
-        {
-            is_in_progress = directory.GetFileList().IsSelectedFileInProgress();
-            return !is_in_progress;
-        });
-    return is_in_progress;
+    m_views.UpdateSelectedFile();
 }
 
 bool DirectoryListPresenter::IsSelectedFileInProgress()
 {
-    // The location thread reads the answer the GUI thread keeps; the file lists are the GUI thread's.
-    if (QThread::currentThread() != thread())
-        return m_is_selected_file_in_progress;
-    m_is_selected_file_in_progress = ComputeSelectedFileInProgress();
-    return m_is_selected_file_in_progress;
+    return m_views.IsSelectedFileInProgress();
 }
 
 void DirectoryListPresenter::UpdateCanOpenFile()
@@ -535,11 +676,7 @@ void DirectoryListPresenter::UpdateCanOpenFile()
 
 void DirectoryListPresenter::SetFileOpenInProgress(bool in_progress)
 {
-    m_is_selected_file_in_progress = ComputeSelectedFileInProgress();
-    if (in_progress == m_is_file_open_in_progress)
-        return;
-    m_is_file_open_in_progress = in_progress;
-    Notify(Notification::IsFileOpenInProgress, in_progress ? 1 : 0);
+    m_views.SetFileOpenInProgress(in_progress);
 }
 
 int DirectoryListPresenter::getVerticallyShiftedFileIndex(int file_index, int vertical_index_shift,
@@ -556,43 +693,11 @@ int DirectoryListPresenter::getVerticallyShiftedFileIndex(int file_index, int ve
     if (vertical_index_shift == 0)
         return file_index;
 
-    const auto columns = static_cast<size_t>(grid_columns_count);
-    std::vector<std::vector<int>> file_grid_model;
-    FileCoordinates file_coordinates;
-    int base = 0;
-    ForEachDirectory(
-        [&](DirectoryPresenter& directory)
-        {
-            const int files = directory.GetFileList().count();
-            const auto rows = static_cast<size_t>(
-                std::ceil(static_cast<float>(files) / static_cast<float>(grid_columns_count)));
-            if (base <= file_index && file_index < base + files)
-            {
-                const auto offset = static_cast<size_t>(file_index - base);
-                file_coordinates.column = offset % columns;
-                file_coordinates.row = file_grid_model.size() + offset / columns;
-            }
-            for (size_t i = 0; i < rows; ++i)
-            {
-                std::vector<int> row;
-                const size_t in_row = std::min(static_cast<size_t>(files) - i * columns, columns);
-                for (size_t j = 0; j < in_row; ++j)
-                    row.push_back(base + static_cast<int>(i * columns + j));
-                file_grid_model.push_back(std::move(row));
-            }
-            base += files;
-            return true;
-        });
-
+    const auto [file_grid_model, file_coordinates] = m_views.MakeFileGrid(file_index, grid_columns_count);
     if (!ZOV_CHECK(file_coordinates.column < static_cast<size_t>(grid_columns_count)))
         return file_index;
     if (!ZOV_CHECK(file_coordinates.row < file_grid_model.size()))
         return file_index;
-    // Wide enough that no shift overflows.
-    int64_t target_row = static_cast<int64_t>(file_coordinates.row) + vertical_index_shift;
-    target_row = std::min<int64_t>(target_row, static_cast<int64_t>(file_grid_model.size()) - 1);
-    target_row = std::max<int64_t>(target_row, 0);
-    const std::vector<int>& row = file_grid_model[static_cast<size_t>(target_row)];
-    return file_coordinates.column < row.size() ? row[file_coordinates.column] : row.back();
+    return DirectoryListViews::ShiftedFileIndex(file_grid_model, file_coordinates, vertical_index_shift);
 }
 } // namespace ZOV
