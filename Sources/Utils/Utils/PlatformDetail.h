@@ -4,6 +4,8 @@
 // folder and the platform folders of the libraries above it call these instead of the system, so a
 // second platform needs one new folder here.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,22 @@ using FolderWalkPtr = std::unique_ptr<FolderWalk, FolderWalkClose>;
 FolderWalkPtr OpenFolder(const std::string& folder);
 // The folder's next entry, skipping "." and ".."; false once there is none.
 bool NextEntry(FolderWalk& walk, FolderEntry& entry);
+
+// Reading, writing and closing a file that a library above opened as this platform's descriptor. Each
+// call is repeated after a signal interrupted it, so only the end of the file or a refusal of the system
+// (a full disk, a failing device) stops it short.
+
+// Writes count bytes at the file's position; the bytes that reached the file, fewer than count only when
+// the system refused the rest.
+size_t WriteAll(int descriptor, const char* bytes, size_t count);
+// The same at offset, leaving the file's position where it was.
+size_t WriteAllAt(int descriptor, const char* bytes, size_t count, uint64_t offset);
+// Reads up to count bytes from offset; fewer at the end of the file, or when the system failed, which
+// failed tells.
+size_t ReadAllAt(int descriptor, void* out, size_t count, uint64_t offset, bool& failed);
+// Flushes the file to the device, then closes it; false when either failed. An interrupted close counts
+// as closed: the descriptor is gone either way.
+bool SyncAndClose(int descriptor);
 
 // The entries of a folder (a path as the system takes it), without "." and ".."; none when it cannot
 // be opened.

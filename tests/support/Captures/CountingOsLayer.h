@@ -75,6 +75,7 @@ private:
             m_counts.bytesRead += got;
             return got;
         }
+        bool Failed() const override { return m_reader->Failed(); }
 
     private:
         std::unique_ptr<gear_box::IFileReader> m_reader;

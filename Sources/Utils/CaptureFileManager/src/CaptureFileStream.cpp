@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ios>
 #include <limits>
 #include <utility>
 
@@ -15,7 +16,12 @@ CaptureFileStream::CaptureFileStream() : std::istream(nullptr)
 
 bool CaptureFileStream::Open(const std::string& path, const gear_box::IOSLayer& os)
 {
-    const gear_box::IOSLayer::EntryInfo info = os.Inspect(path.c_str());
+    return Open(path, os.Inspect(path.c_str()), os);
+}
+
+bool CaptureFileStream::Open(const std::string& path, const gear_box::IOSLayer::EntryInfo& info,
+                             const gear_box::IOSLayer& os)
+{
     std::unique_ptr<gear_box::IFileReader> reader;
     if (info.type == gear_box::IOSLayer::EntryInfo::File)
         reader = os.OpenForReading(path.c_str());
@@ -52,6 +58,13 @@ void CaptureFileStream::Buffer::MoveTo(uint64_t position)
     setg(m_block.data(), m_block.data() + (position - m_block_offset), m_block.data() + m_block_size);
 }
 
+void CaptureFileStream::Buffer::ThrowIfFailed() const
+{
+    // The stream's read catches this and sets badbit; no caller asks for exceptions.
+    if (m_reader->Failed())
+        throw std::ios_base::failure("reading the file failed");
+}
+
 CaptureFileStream::Buffer::int_type CaptureFileStream::Buffer::underflow()
 {
     if (gptr() < egptr())
@@ -65,6 +78,9 @@ CaptureFileStream::Buffer::int_type CaptureFileStream::Buffer::underflow()
         m_block_offset = position;
         m_block_size = m_reader->ReadAt(position, m_block.data(), m_block.size());
         MoveTo(position);
+        // Bytes read before the failure are served first; the read that gets none fails the stream.
+        if (m_block_size == 0)
+            ThrowIfFailed();
     }
     return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
@@ -90,6 +106,7 @@ std::streamsize CaptureFileStream::Buffer::xsgetn(char_type* out, std::streamsiz
             const uint64_t position = Position();
             const size_t got = m_reader->ReadAt(position, out + done, left);
             MoveTo(position + got);
+            ThrowIfFailed();
             done += static_cast<std::streamsize>(got);
             break;
         }

@@ -11,11 +11,12 @@
 
 namespace CaptureFilesStorage
 {
-// A binary input stream over a capture file opened through the file-system layer, for the full parses
-// and the thumbnail builders. Small reads are served from a buffer of one block; a read of at least a
-// block goes straight into its destination. Seeking costs no system call, and bytes already buffered are
-// not read again when the stream comes back to them. Through a CaptureProbe, the parse shares the
-// descriptor and the header bytes of the walk that matched the capture.
+// A binary input stream over a file opened through the file-system layer, for every parse, the thumbnail
+// builders and the text reads of the folder formats. Small reads are served from a buffer of one block; a
+// read of at least a block goes straight into its destination. Seeking costs no system call, and bytes
+// already buffered are not read again when the stream comes back to them. Through a CaptureProbe, the parse
+// shares the descriptor and the header bytes of the walk that matched the capture. A read the system fails
+// sets badbit, as a file stream's does; the end of the file sets eofbit.
 class CaptureFileStream final : public std::istream
 {
 public:
@@ -25,6 +26,9 @@ public:
 
     // Opens the regular file at path; false (and a failed stream) when it is none or cannot be opened.
     bool Open(const std::string& path, const gear_box::IOSLayer& os);
+    // The same for a path the caller has looked at already (Inspect): the look is not asked again.
+    bool Open(const std::string& path, const gear_box::IOSLayer::EntryInfo& info,
+              const gear_box::IOSLayer& os);
     // The file's length when it was opened.
     uint64_t Length() const { return m_buffer.Length(); }
 
@@ -48,6 +52,8 @@ private:
         uint64_t Position() const;
         // Points the get area at position: into the buffered block when it holds it, else empty.
         void MoveTo(uint64_t position);
+        // Ends the read in progress when the system failed it: the stream sets badbit.
+        void ThrowIfFailed() const;
 
         std::unique_ptr<gear_box::IFileReader> m_reader;
         uint64_t m_length = 0;

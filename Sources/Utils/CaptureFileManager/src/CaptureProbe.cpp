@@ -16,11 +16,14 @@ public:
 
     size_t ReadAt(uint64_t offset, void* out, size_t count) override
     {
-        return m_probe.Read(offset, out, count);
+        return m_probe.Read(offset, out, count, m_failed);
     }
+
+    bool Failed() const override { return m_failed; }
 
 private:
     const CaptureProbe& m_probe;
+    bool m_failed = false;
 };
 
 CaptureProbe::CaptureProbe(const gear_box::IOSLayer& os, std::string path)
@@ -135,22 +138,29 @@ std::unique_ptr<gear_box::IFileReader> CaptureProbe::OpenForReading(const char* 
     return std::make_unique<SharedReader>(*this);
 }
 
-size_t CaptureProbe::Read(uint64_t offset, void* out, size_t count) const
+size_t CaptureProbe::Read(uint64_t offset, void* out, size_t count, bool& failed) const
 {
+    failed = false;
     if (!m_reader)
         return 0; // the probe forgot the file since
     const size_t have = m_head.size();
     // Only a read that continues the buffered bytes inside the head's room is buffered, so that no read
     // asks for more than its step needs.
     if (offset > have || count > kHeadRoom || offset + count > kHeadRoom)
-        return m_reader->ReadAt(offset, out, count);
+    {
+        const size_t got = m_reader->ReadAt(offset, out, count);
+        failed = m_reader->Failed();
+        return got;
+    }
     const auto end = static_cast<size_t>(offset + count);
     if (end > have && !m_head_complete)
     {
         m_head.resize(end);
         const size_t got = m_reader->ReadAt(have, m_head.data() + have, end - have);
         m_head.resize(have + got);
-        m_head_complete = have + got < end;
+        failed = m_reader->Failed();
+        // A failed read tells nothing of where the file ends: a later read asks again.
+        m_head_complete = have + got < end && !failed;
     }
     const size_t available = std::min(count, m_head.size() - std::min<size_t>(offset, m_head.size()));
     if (available > 0)

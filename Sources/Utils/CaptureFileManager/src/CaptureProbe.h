@@ -59,7 +59,8 @@ private:
     // The entry as Inspect sees it (following a link), and as GetEntry sees it (a link as itself).
     const EntryInfo& Info() const;
     const EntryInfo& Entry() const;
-    size_t Read(uint64_t offset, void* out, size_t count) const;
+    // failed: whether the system failed the read.
+    size_t Read(uint64_t offset, void* out, size_t count, bool& failed) const;
     void Forget() const;
 
     std::string m_path;

@@ -1,6 +1,5 @@
 #include "Utils/CaptureFileManager/src/CopyFilesOperation.h"
 
-#include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 #include "Utils/CaptureFileManager/src/FileStatParserList.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/Storage.h"
@@ -39,7 +38,7 @@ CopyFilesOperation::~CopyFilesOperation()
 {
     if (m_state == Done || m_p_parser == nullptr || !m_wroteChunk)
         return;
-    m_source.close();
+    m_source.reset();
     const uint32_t kind = m_p_parser->Kind();
     if (m_writeThrough)
     {
@@ -89,7 +88,7 @@ bool CopyFilesOperation::RunPlan(double now)
 
 bool CopyFilesOperation::RunNextFile()
 {
-    m_source.close();
+    m_source.reset();
     if (m_current >= m_files.size())
     {
         m_state = Done;
@@ -97,12 +96,13 @@ bool CopyFilesOperation::RunNextFile()
     }
     const std::string& file = m_files[m_current];
     m_chunk.name = m_writeThrough ? file : m_os.JoinPath(m_destinationFolder.c_str(), file.c_str());
-    m_source.clear();
     // Only a regular file is opened: opening a FIFO would block the storage thread.
     const std::string sourcePath = m_os.JoinPath(m_sourceFolder.c_str(), file.c_str());
-    if (!m_os.IsFile(sourcePath.c_str()) ||
-        !CaptureFilesStorage::OpenCaptureStream(m_source, sourcePath, false))
+    if (m_os.IsFile(sourcePath.c_str()))
+        m_source = m_os.OpenForReading(sourcePath.c_str());
+    if (!m_source)
         return Fail(StorageError::OpenFailed);
+    m_source_offset = 0;
     ++m_current;
     m_state = FirstChunk;
     return true;
@@ -112,11 +112,12 @@ bool CopyFilesOperation::RunChunk(double now)
 {
     // Within the reserved capacity: resizing allocates nothing.
     m_chunk.bytes.resize(ChunkSize);
-    m_source.read(m_chunk.bytes.data(), static_cast<std::streamsize>(ChunkSize));
-    const size_t count = static_cast<size_t>(m_source.gcount());
+    const size_t count = m_source->ReadAt(m_source_offset, m_chunk.bytes.data(), ChunkSize);
     m_chunk.bytes.resize(count);
-    if (m_source.fail() && !m_source.eof())
+    // A chunk that comes back short ends the file, unless the system failed the read.
+    if (m_source->Failed())
         return Fail(StorageError::BadHeader);
+    m_source_offset += count;
     // An empty file of a folder capture (an empty data/info.json of a trace) is part of what makes it
     // one; a single-file capture is never empty.
     if (count > 0 || (m_state == FirstChunk && m_folderCapture))
@@ -133,7 +134,7 @@ bool CopyFilesOperation::RunChunk(double now)
         m_copiedBytes += count;
         ReportProgress(now);
     }
-    m_state = m_source.eof() ? NextFile : FurtherChunk;
+    m_state = count < ChunkSize ? NextFile : FurtherChunk;
     return true;
 }
 
@@ -152,7 +153,7 @@ void CopyFilesOperation::ReportProgress(double now)
 
 bool CopyFilesOperation::RunDone()
 {
-    m_source.close();
+    m_source.reset();
     const gear_box::Call1<IStorageListener, uint64_t> completed(&IStorageListener::OnRequestCompleted, m_id);
     m_storage.Relay(completed);
     // A capture that could not be put in place failed the request instead.
@@ -163,7 +164,7 @@ bool CopyFilesOperation::RunDone()
 
 bool CopyFilesOperation::Fail(uint32_t code)
 {
-    m_source.close();
+    m_source.reset();
     m_storage.FailRequest(m_id, code);
     return false;
 }

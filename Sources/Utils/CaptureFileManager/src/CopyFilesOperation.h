@@ -5,7 +5,7 @@
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +13,9 @@ class FileStatParser;
 class Storage;
 namespace gear_box
 {
+class IFileReader;
 class IOSLayer;
-}
+} // namespace gear_box
 
 // The OnDataChunk event of a copy, built once and refilled for every chunk, so that a chunk that the
 // mirror writes costs no allocation. Only a queue that keeps the event clones it.
@@ -75,7 +76,9 @@ private:
     size_t m_current = 0;
     uint64_t m_totalBytes = 0;
     uint64_t m_copiedBytes = 0;
-    std::ifstream m_source;
+    // The file being copied, and where its next chunk starts.
+    std::unique_ptr<gear_box::IFileReader> m_source;
+    uint64_t m_source_offset = 0;
     DataChunkCall m_chunk;
     double m_lastProgressTime = 0.0;
     // Set once a chunk went out: before that nothing was written that a clean-up could remove.

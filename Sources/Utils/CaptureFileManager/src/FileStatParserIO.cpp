@@ -1,7 +1,5 @@
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 
-#include "Utils/Utils/PlatformDetail.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -18,18 +16,6 @@ std::string FixedText(const unsigned char* bytes, size_t room)
 {
     const auto* begin = reinterpret_cast<const char*>(bytes);
     return std::string(begin, std::find(begin, begin + room, '\0'));
-}
-
-bool OpenCaptureStream(std::ifstream& stream, const std::string& path, bool unbuffered)
-{
-    // Paths may arrive with Windows separators; the system takes only '/'.
-    const std::string osPath = OS_UTILS::Platform::ToOsPath(path);
-    if (unbuffered)
-    {
-        stream.rdbuf()->pubsetbuf(nullptr, 0);
-    }
-    stream.open(osPath, std::ios::in | std::ios::binary);
-    return stream.is_open();
 }
 
 int64_t StreamLength(std::istream& stream)

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <istream>
 #include <string>
 #include <vector>
@@ -31,10 +30,6 @@ bool ReadExactly(std::istream& stream, void* out, size_t count);
 
 // The text in [bytes, bytes + room) up to its first zero byte, or the whole room without one.
 std::string FixedText(const unsigned char* bytes, size_t room);
-
-// Opens a capture file for binary reading; `unbuffered` makes each read ask the system for just the
-// bytes wanted (for the few header bytes a recognition test needs).
-bool OpenCaptureStream(std::ifstream& stream, const std::string& path, bool unbuffered);
 
 // The stream's length in bytes (its position is restored), or -1 when it cannot be measured.
 int64_t StreamLength(std::istream& stream);

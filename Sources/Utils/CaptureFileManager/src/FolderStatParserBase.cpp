@@ -13,18 +13,9 @@ using Entry = gear_box::IOSLayer::EntryInfo;
 // cannot be enumerated. One query per entry tells its kind and size without following a link.
 template<class Visit> bool ForEachEntry(const std::string& path, const gear_box::IOSLayer& os, Visit visit)
 {
-    gear_box::IOSLayer::FindRecord* handle = os.FindFirst(path.c_str());
-    if (handle == nullptr)
-    {
-        return false;
-    }
-    for (std::string name = os.FindNext(handle); !name.empty(); name = os.FindNext(handle))
-    {
-        const std::string child = os.JoinPath(path.c_str(), name.c_str());
-        visit(child, name, os.GetEntry(child.c_str()));
-    }
-    os.FindClose(handle);
-    return true;
+    return ForEachName(path, os,
+                       [&](const std::string& child, const std::string& name)
+                       { visit(child, name, os.GetEntry(child.c_str())); });
 }
 
 // The capture itself must be a folder: a link named like one is never entered.

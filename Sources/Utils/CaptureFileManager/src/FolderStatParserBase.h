@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utils/CaptureFileManager/src/FileStatParserBase.h"
+#include "Utils/CaptureFileManager/src/OSLayer.h"
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,23 @@
 
 namespace CaptureFilesStorage
 {
+// Calls visit (child path, entry name) for every entry of the folder, "." and ".." left out; false when it
+// cannot be enumerated.
+template<class Visit> bool ForEachName(const std::string& path, const gear_box::IOSLayer& os, Visit visit)
+{
+    gear_box::IOSLayer::FindRecord* handle = os.FindFirst(path.c_str());
+    if (handle == nullptr)
+    {
+        return false;
+    }
+    for (std::string name = os.FindNext(handle); !name.empty(); name = os.FindNext(handle))
+    {
+        visit(os.JoinPath(path.c_str(), name.c_str()), name);
+    }
+    os.FindClose(handle);
+    return true;
+}
+
 // The operations of a capture that is a whole folder. The walks never follow a symbolic link: a link
 // inside the folder is neither counted nor listed, and a delete removes the link itself and leaves its
 // target alone.

@@ -14,14 +14,16 @@ public:
     virtual ~IFileReader() = default;
     // Reads up to count bytes from offset; fewer only at the end of the file or when the system fails.
     virtual size_t ReadAt(uint64_t offset, void* out, size_t count) = 0;
+    // Whether the last read came back short because the system failed it, not at the end of the file.
+    virtual bool Failed() const = 0;
 };
 
 // The storage library's path to the file system: folders, entries, renames, removals, locks, every
-// write and the reads of the full parses (CaptureFileStream) go through it, so a test can stand in for
-// it. The one exception is OpenCaptureStream (FileStatParserIO.h): the recognition tests of the stream
-// and trace parsers, their metadata and screenshot reads and the copy operation's source read through a
-// std::ifstream it opens. Paths are UTF-8; both '\' and '/' separate when a path is split, '/' is
-// inserted when one is built. Failures show only as results.
+// write and all reads but one go through it, so a test can stand in for it. The parsers read a file's
+// first bytes with ReadFileStart and the rest through a CaptureFileStream (metadata, text lines, previews
+// and screenshots included); a copy reads its source through an IFileReader. The one read past it is the
+// GL ES frame parse's, which maps its file (MemMap). Paths are UTF-8; both '\' and '/' separate when a
+// path is split, '/' is inserted when one is built. Failures show only as results.
 class IOSLayer
 {
 public:

@@ -1,19 +1,19 @@
 #include "Utils/CaptureFileManager/src/StreamStatParser.h"
 
+#include "Utils/CaptureFileManager/src/CaptureFileStream.h"
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/CaptureFileManager/src/Regex.h"
 #include "Utils/CaptureFileManager/src/StorageError.h"
 #include "Utils/CaptureFileManager/src/Thumbnail.h"
-#include "Utils/Utils/OsUtils.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <map>
+#include <utility>
 
 using namespace CaptureFilesStorage;
 
@@ -183,27 +183,36 @@ std::string StreamVersionText(const std::string& text)
     return std::string(begin, end);
 }
 
-void LoadStreamThumbnail(FileStats& stats, const std::string& path)
+void LoadStreamThumbnail(FileStats& stats, const std::string& path, const gear_box::IOSLayer& os)
 {
     static const std::regex s_screenshot(R"(^screen-(\d+).png$)", std::regex::ECMAScript);
-    std::map<uint64_t, std::string> screenshots;
-    for (auto& [name, fullPath] : OS_UTILS::ListDirectoryFiles(path))
-    {
-        std::smatch match;
-        if (std::regex_match(name, match, s_screenshot))
-        {
-            screenshots[DigitsValue(match.str(1))] = std::move(fullPath);
-        }
-    }
+    using Entry = gear_box::IOSLayer::EntryInfo;
+    // Regular files only, a link to one included; the look is kept for the open.
+    std::map<uint64_t, std::pair<std::string, Entry>> screenshots;
+    ForEachName(path, os,
+                [&](const std::string& fullPath, const std::string& name)
+                {
+                    std::smatch match;
+                    if (!std::regex_match(name, match, s_screenshot))
+                    {
+                        return;
+                    }
+                    const Entry entry = os.Inspect(fullPath.c_str());
+                    if (entry.type == Entry::File)
+                    {
+                        screenshots[DigitsValue(match.str(1))] = {fullPath, entry};
+                    }
+                });
     if (screenshots.empty())
     {
         return;
     }
     const uint64_t first = screenshots.begin()->first;
     const uint64_t target = first + ThreeQuarters(screenshots.rbegin()->first - first);
-    std::ifstream stream;
+    const auto& [chosen, entry] = screenshots.lower_bound(target)->second;
+    CaptureFileStream stream;
     std::vector<unsigned char> bytes;
-    if (OpenCaptureStream(stream, screenshots.lower_bound(target)->second, false))
+    if (stream.Open(chosen, entry, os))
     {
         ReadRemaining(stream, bytes);
     }
@@ -244,22 +253,21 @@ const StreamStatParser& StreamStatParser::Instance()
 bool StreamStatParser::Matches(const std::string& path, const gear_box::IOSLayer& os) const
 {
     const std::string metadata = os.JoinPath(path.c_str(), "metadata");
-    std::ifstream stream;
     MetadataHead head;
-    return os.IsFile(metadata.c_str()) && OpenCaptureStream(stream, metadata, true) &&
-           ReadHead(stream, head) && HasStreamSignature(head);
+    return ReadFileStart(metadata, os, head, sizeof(head)) && HasStreamSignature(head);
 }
 
 uint32_t StreamStatParser::ParseStats(FileStats& stats, const std::string& path, const std::string&,
                                       const gear_box::IOSLayer& os) const
 {
     const std::string metadata = os.JoinPath(path.c_str(), "metadata");
-    if (!os.IsFile(metadata.c_str()))
+    const gear_box::IOSLayer::EntryInfo entry = os.Inspect(metadata.c_str());
+    if (entry.type != gear_box::IOSLayer::EntryInfo::File)
     {
         return StorageError::UnknownKind;
     }
-    std::ifstream stream;
-    if (!OpenCaptureStream(stream, metadata, false))
+    CaptureFileStream stream;
+    if (!stream.Open(metadata, entry, os))
     {
         return StorageError::OpenFailed;
     }
@@ -269,6 +277,6 @@ uint32_t StreamStatParser::ParseStats(FileStats& stats, const std::string& path,
         return code;
     }
     stats.size = Size(path, os);
-    LoadStreamThumbnail(stats, path);
+    LoadStreamThumbnail(stats, path, os);
     return StorageError::Ok;
 }

@@ -13,7 +13,8 @@
 std::string StreamVersionText(const std::string& text);
 // The thumbnail from the screenshot three quarters into the capture (the files "screen-N.png" of the
 // folder itself); without a usable screenshot no thumbnail is set.
-void LoadStreamThumbnail(CaptureFilesStorage::FileStats& stats, const std::string& path);
+void LoadStreamThumbnail(CaptureFilesStorage::FileStats& stats, const std::string& path,
+                         const gear_box::IOSLayer& os);
 // Reads a metadata file from its start: preamble, header and the record walk, then fills api, width,
 // height, gpu and device. A StorageError code: 0, 2 or 11.
 uint32_t ParseStreamMetadata(CaptureFilesStorage::FileStats& stats, std::istream& metadata);

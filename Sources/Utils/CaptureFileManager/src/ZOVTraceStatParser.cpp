@@ -1,5 +1,6 @@
 #include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
+#include "Utils/CaptureFileManager/src/CaptureFileStream.h"
 #include "Utils/CaptureFileManager/src/FileStatParserIO.h"
 #include "Utils/CaptureFileManager/src/FileStats.h"
 #include "Utils/CaptureFileManager/src/OSLayer.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <istream>
 
 using namespace CaptureFilesStorage;
@@ -106,24 +106,19 @@ bool ApplyKey(FileStats& stats, TraceKey key, std::string value)
     return true;
 }
 
-bool OpenRegularFile(std::ifstream& stream, const std::string& path, const gear_box::IOSLayer& os)
-{
-    return os.IsFile(path.c_str()) && OpenCaptureStream(stream, path, false);
-}
-
 // The first preview that is there, in the order bmp, tga, png; 0 without any.
 uint32_t LoadPreview(FileStats& stats, const std::string& data, const gear_box::IOSLayer& os)
 {
-    std::ifstream stream;
-    if (OpenRegularFile(stream, os.JoinPath(data.c_str(), "preview.bmp"), os))
+    CaptureFileStream stream;
+    if (stream.Open(os.JoinPath(data.c_str(), "preview.bmp"), os))
     {
         return LoadBmpThumbnail(stats, stream);
     }
-    if (OpenRegularFile(stream, os.JoinPath(data.c_str(), "preview.tga"), os))
+    if (stream.Open(os.JoinPath(data.c_str(), "preview.tga"), os))
     {
         return LoadTgaThumbnail(stats, stream);
     }
-    if (OpenRegularFile(stream, os.JoinPath(data.c_str(), "preview.png"), os))
+    if (stream.Open(os.JoinPath(data.c_str(), "preview.png"), os))
     {
         std::vector<unsigned char> bytes;
         ReadRemaining(stream, bytes);
@@ -159,10 +154,16 @@ bool ParseTraceData(FileStats& stats, std::istream& lines)
     return true;
 }
 
-bool ParseTraceDataTxt(FileStats& stats, const std::string& dataTxtPath)
+bool ParseTraceDataTxt(FileStats& stats, const std::string& dataTxtPath, const gear_box::IOSLayer& os)
 {
-    std::ifstream stream;
-    return OpenCaptureStream(stream, dataTxtPath, false) && ParseTraceData(stats, stream);
+    return ParseTraceDataTxt(stats, dataTxtPath, os.Inspect(dataTxtPath.c_str()), os);
+}
+
+bool ParseTraceDataTxt(FileStats& stats, const std::string& dataTxtPath,
+                       const gear_box::IOSLayer::EntryInfo& entry, const gear_box::IOSLayer& os)
+{
+    CaptureFileStream stream;
+    return stream.Open(dataTxtPath, entry, os) && ParseTraceData(stats, stream);
 }
 
 const ZOVTraceStatParser& ZOVTraceStatParser::Instance()
@@ -187,8 +188,8 @@ bool ZOVTraceStatParser::Matches(const std::string& path, const gear_box::IOSLay
 
 uint32_t ZOVTraceStatParser::ExtraKind(const std::string& path, const gear_box::IOSLayer& os) const
 {
-    std::ifstream stream;
-    if (!OpenRegularFile(stream, os.JoinPath(os.JoinPath(path.c_str(), "data").c_str(), "data.txt"), os))
+    CaptureFileStream stream;
+    if (!stream.Open(os.JoinPath(os.JoinPath(path.c_str(), "data").c_str(), "data.txt"), os))
     {
         return 0;
     }
@@ -215,11 +216,12 @@ uint32_t ZOVTraceStatParser::ParseStats(FileStats& stats, const std::string& pat
     stats.height = 0;
     const std::string data = os.JoinPath(path.c_str(), "data");
     const std::string dataTxt = os.JoinPath(data.c_str(), "data.txt");
-    if (!os.IsFile(dataTxt.c_str()))
+    const gear_box::IOSLayer::EntryInfo entry = os.Inspect(dataTxt.c_str());
+    if (entry.type != gear_box::IOSLayer::EntryInfo::File)
     {
         return StorageError::OpenFailed;
     }
-    if (!ParseTraceDataTxt(stats, dataTxt))
+    if (!ParseTraceDataTxt(stats, dataTxt, entry, os))
     {
         return StorageError::BadHeader;
     }

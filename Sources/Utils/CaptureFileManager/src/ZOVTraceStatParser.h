@@ -9,8 +9,13 @@
 #include <string>
 
 // Reads the key=value lines of a trace's data.txt into stats (api, resolution, device, gpu,
-// application); false only when the file cannot be opened or a resolution holds no usable number.
-bool ParseTraceDataTxt(CaptureFilesStorage::FileStats& stats, const std::string& dataTxtPath);
+// application); false only when the file is no regular file or cannot be opened, or when a resolution
+// holds no usable number.
+bool ParseTraceDataTxt(CaptureFilesStorage::FileStats& stats, const std::string& dataTxtPath,
+                       const gear_box::IOSLayer& os);
+// The same for a path the caller has looked at already (Inspect).
+bool ParseTraceDataTxt(CaptureFilesStorage::FileStats& stats, const std::string& dataTxtPath,
+                       const gear_box::IOSLayer::EntryInfo& entry, const gear_box::IOSLayer& os);
 // The same over lines already open (text read as Windows text mode reads it).
 bool ParseTraceData(CaptureFilesStorage::FileStats& stats, std::istream& lines);
 

@@ -85,18 +85,7 @@ class SystemOperations final : public IFileOperations
 public:
     size_t WriteAt(int descriptor, const char* bytes, size_t count, uint64_t offset) override
     {
-        size_t written = 0;
-        while (written < count)
-        {
-            const ssize_t result =
-                pwrite(descriptor, bytes + written, count - written, static_cast<off_t>(offset + written));
-            if (result < 0 && errno == EINTR)
-                continue;
-            if (result <= 0)
-                break;
-            written += static_cast<size_t>(result);
-        }
-        return written;
+        return OS_UTILS::Platform::WriteAllAt(descriptor, bytes, count, offset);
     }
 
     bool Truncate(int descriptor, uint64_t length) override
@@ -110,12 +99,7 @@ public:
         return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     }
 
-    bool Close(int descriptor) override
-    {
-        const bool synced = fsync(descriptor) == 0;
-        const bool closed = close(descriptor) == 0 || errno == EINTR;
-        return synced && closed;
-    }
+    bool Close(int descriptor) override { return OS_UTILS::Platform::SyncAndClose(descriptor); }
 
     bool Replace(const std::string& from, const std::string& to) override
     {

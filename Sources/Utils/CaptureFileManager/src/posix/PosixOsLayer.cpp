@@ -1,11 +1,9 @@
 #include "Utils/CaptureFileManager/src/OSLayer.h"
 #include "Utils/Utils/PlatformDetail.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -133,29 +131,14 @@ public:
 
     size_t ReadAt(uint64_t offset, void* out, size_t count) override
     {
-        // Each call asks for at most this much, so that a shorter answer means the end of the file: a
-        // regular file reads short nowhere else, and asking again there would cost a call for nothing.
-        constexpr size_t kLargestRead = size_t(1) << 30;
-        constexpr auto kLastOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-        size_t done = 0;
-        while (done < count && offset <= kLastOffset - done)
-        {
-            const size_t wanted = std::min(count - done, kLargestRead);
-            const ssize_t got = ::pread(m_descriptor, static_cast<char*>(out) + done, wanted,
-                                        static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += static_cast<size_t>(got);
-            if (static_cast<size_t>(got) < wanted)
-                break;
-        }
-        return done;
+        return OS_UTILS::Platform::ReadAllAt(m_descriptor, out, count, offset, m_failed);
     }
+
+    bool Failed() const override { return m_failed; }
 
 private:
     int m_descriptor;
+    bool m_failed = false;
 };
 
 // A rename keeps the entry in its folder: the new name must not lead anywhere else.
@@ -327,30 +310,13 @@ public:
 
     bool WriteToFile(WriteRecord* handle, const char* bytes, size_t count) const override
     {
-        if (handle == nullptr)
-            return false;
-        size_t written = 0;
-        while (written < count)
-        {
-            const ssize_t result = ::write(handle->descriptor, bytes + written, count - written);
-            if (result < 0 && errno == EINTR)
-                continue;
-            if (result <= 0)
-                return false;
-            written += static_cast<size_t>(result);
-        }
-        return true;
+        return handle != nullptr && OS_UTILS::Platform::WriteAll(handle->descriptor, bytes, count) == count;
     }
 
     bool CloseFile(WriteRecord* handle) const override
     {
         const std::unique_ptr<WriteRecord> record(handle);
-        if (record == nullptr)
-            return false;
-        // Space that the file system only claims when it writes back shows up here as a failure.
-        const bool synced = ::fsync(record->descriptor) == 0;
-        const bool closed = ::close(record->descriptor) == 0 || errno == EINTR;
-        return synced && closed;
+        return record != nullptr && OS_UTILS::Platform::SyncAndClose(record->descriptor);
     }
 
     void ReleaseFile(WriteRecord* handle) const override

@@ -2,6 +2,7 @@
 #include "Utils/CaptureFileManager/src/CaptureProbe.h"
 
 #include "CountingOsLayer.h"
+#include "FailingReader.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,51 @@ TEST(CaptureFileStreamTest, OpensRegularFilesOnly)
         char byte = 0;
         EXPECT_FALSE(stream.read(&byte, 1)) << path;
     }
+}
+
+// A read the system fails sets badbit, as a file stream's does, where the end of the file sets eofbit:
+// through the block, past it, and through a probe.
+TEST(CaptureFileStreamTest, AFailedReadSetsBadbitUnlikeTheEndOfTheFile)
+{
+    ZovTest::TempDir dir;
+    const std::string path = dir.WriteFile("f.zov_frame", Pattern(20000));
+    const ZovTest::FailingReadsOsLayer failing(10000);
+    const struct
+    {
+        const char* name;
+        std::streamoff offset;
+        std::streamsize count;
+        bool bad;
+        bool eof;
+    } cases[] = {
+        {"inside what reads", 0, 5000, false, false},
+        {"a small read reaching the failure", 9950, 100, true, false},
+        {"a large read reaching it", 8000, 5000, true, false},
+        {"past it", 12000, 10, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool throughProbe : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << (throughProbe ? ", through a probe" : ""));
+            const CaptureFilesStorage::CaptureProbe probe(failing, path);
+            CaptureFileStream stream;
+            ASSERT_TRUE(
+                stream.Open(path, throughProbe ? static_cast<const gear_box::IOSLayer&>(probe) : failing));
+            std::string out(static_cast<size_t>(c.count), '\0');
+            stream.seekg(c.offset);
+            stream.read(out.data(), c.count);
+            EXPECT_EQ(stream.bad(), c.bad);
+            EXPECT_EQ(stream.eof(), c.eof);
+        }
+    }
+    // The end of the file is no failure.
+    CaptureFileStream stream;
+    ASSERT_TRUE(stream.Open(path, *gear_box::GetOSLayer()));
+    char out[100];
+    stream.seekg(19950);
+    stream.read(out, sizeof(out));
+    EXPECT_EQ(stream.gcount(), 50);
+    EXPECT_TRUE(stream.eof());
+    EXPECT_FALSE(stream.bad());
 }

@@ -8,6 +8,7 @@
 #include "Utils/CaptureFileManager/src/ZOVTraceStatParser.h"
 
 #include "CaptureFiles.h"
+#include "FailingReader.h"
 #include "ParserTestSupport.h"
 #include "TempDir.h"
 
@@ -366,7 +367,7 @@ TEST(StreamStatParserTest, ScreenshotThreeQuartersIn)
             dir.WriteFile(std::to_string(n) + "/" + c.files[i], ZovTest::PngImage(1, 1, pixel));
         }
         FileStats stats;
-        LoadStreamThumbnail(stats, folder);
+        LoadStreamThumbnail(stats, folder, Os());
         if (c.chosen == nullptr)
         {
             EXPECT_EQ(stats.thumbnail, nullptr) << c.name;
@@ -401,5 +402,36 @@ TEST(StreamStatParserTest, ThumbnailNeverChangesTheResult)
         EXPECT_EQ(Parser().ParseStats(stats, path, "", Os()), StorageError::Ok) << c.name;
         EXPECT_EQ(stats.thumbnail, nullptr) << c.name;
         EXPECT_EQ(stats.api, "DirectX 12.0 Stream") << c.name;
+    }
+}
+
+// The folder formats read their files through the layer they are given, never past it: where its reads
+// fail, a stream on disk is not recognised and gives no metadata or screenshot, and a trace gives no
+// application line, data or preview.
+TEST(StreamStatParserTest, FolderFormatsReadOnlyThroughTheLayer)
+{
+    ZovTest::TempDir dir;
+    const std::string stream = ZovTest::WriteStreamCapture(dir.Path(), "s");
+    const std::string trace =
+        ZovTest::WriteTraceFolder(dir.Path(), "t.zov_trace", ZovTest::SampleSystemViewTrace());
+    const ZovTest::FailingReadsOsLayer failing(0);
+    const ZOVTraceStatParser& traces = ZOVTraceStatParser::Instance();
+    for (const gear_box::IOSLayer* os : {&Os(), static_cast<const gear_box::IOSLayer*>(&failing)})
+    {
+        const bool plain = os == &Os();
+        SCOPED_TRACE(plain ? "plain layer" : "failing reads");
+        EXPECT_EQ(Parser().Matches(stream, *os), plain);
+        FileStats streamStats;
+        EXPECT_EQ(Parser().ParseStats(streamStats, stream, "", *os),
+                  plain ? StorageError::Ok : StorageError::Truncated);
+        FileStats screenshot;
+        LoadStreamThumbnail(screenshot, stream, *os);
+        EXPECT_EQ(screenshot.thumbnail != nullptr, plain);
+
+        EXPECT_EQ(traces.ExtraKind(trace, *os), plain ? static_cast<uint32_t>(Kind::SystemTrace) : 0u);
+        FileStats traceStats;
+        traces.ParseStats(traceStats, trace, "", *os);
+        EXPECT_EQ(traceStats.application.empty(), !plain);
+        EXPECT_EQ(traceStats.thumbnail != nullptr, plain);
     }
 }

@@ -222,8 +222,8 @@ TEST(TraceStatParserTest, DataTxtThatCannotBeOpenedFails)
 {
     ZovTest::TempDir dir;
     FileStats stats;
-    EXPECT_FALSE(ParseTraceDataTxt(stats, dir / "missing.txt"));
-    EXPECT_TRUE(ParseTraceDataTxt(stats, dir.WriteFile("data.txt", "gpu=a,b,c\n")));
+    EXPECT_FALSE(ParseTraceDataTxt(stats, dir / "missing.txt", Os()));
+    EXPECT_TRUE(ParseTraceDataTxt(stats, dir.WriteFile("data.txt", "gpu=a,b,c\n"), Os()));
     EXPECT_EQ(stats.gpu, "a/b/c");
 }
 

@@ -281,6 +281,25 @@ TEST(StorageFullDisk, EveryFailingWriteCloseOrRenameEndsTheRequestAndTheRetrySuc
     }
 }
 
+// A source read that the system fails (a failing disk, unlike a file that ends) ends a copy or an import
+// with 5: the receiving folder stays as it was, and the retry succeeds.
+TEST(StorageFullDisk, AFailingSourceReadEndsTheRequestAndTheRetrySucceeds)
+{
+    for (Road road : {Road::Copy, Road::CopyFolder, Road::Import})
+    {
+        SCOPED_TRACE(RoadName(road));
+        ZovTest::TempDir dir;
+        Receiving receiving(road, dir / "receiving");
+        receiving.os.readable = 3 * 4096 + 10;
+        EXPECT_EQ(receiving.Run(1), (Events{"Error(1,5)", "Cancelled(1)"}));
+        receiving.ExpectReceived(false);
+
+        receiving.os.readable = UINT64_MAX;
+        EXPECT_EQ(receiving.Run(2), Completed(2));
+        receiving.ExpectReceived(true);
+    }
+}
+
 // The same on a real file system that runs out of space: with 100 bytes too few, and with no space
 // at all. Needs root to mount the disk.
 TEST(StorageFullDisk, OnASmallDiskNoRequestReportsSuccessForFewerBytesThanItsSource)

@@ -5,6 +5,10 @@
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 #include "Utils/CaptureFileManager/src/StorageLayerSides.h"
 
+#include "FailingReader.h"
+
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,8 +79,9 @@ public:
 
 // The platform layer with chosen operations failing: removes and renames of paths that end with a
 // suffix, and the nth write, close or rename (counted from 1 over the layer's life; 0 fails none). A
-// failed write writes nothing; a failed close still closes, as the system's does. It also counts the
-// files opened for reading, by name (a parser's match of a single-file capture reads its first bytes).
+// failed write writes nothing; a failed close still closes, as the system's does. Its readers fail past
+// the first `readable` bytes of a file. It also counts the files opened for reading, by name (a parser's
+// match of a single-file capture reads its first bytes).
 class FailingOsLayer final : public gear_box::IOSLayer
 {
 public:
@@ -85,6 +90,7 @@ public:
     int failWrite = 0;
     int failClose = 0;
     int failRename = 0;
+    uint64_t readable = UINT64_MAX;
     mutable int writes = 0;
     mutable int closes = 0;
     mutable int renames = 0;
@@ -126,7 +132,10 @@ public:
     std::unique_ptr<gear_box::IFileReader> OpenForReading(const char* path) const override
     {
         opened.insert(Os().FileNamePart(path));
-        return Os().OpenForReading(path);
+        std::unique_ptr<gear_box::IFileReader> reader = Os().OpenForReading(path);
+        if (!reader || readable == UINT64_MAX)
+            return reader;
+        return std::make_unique<FailingReader>(std::move(reader), readable);
     }
 
 private:
