@@ -58,6 +58,14 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string PatternBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 31 + i / 509);
+    return bytes;
+}
+
 EntryKinds MakeEntryKinds(const TempDir& dir)
 {
     EntryKinds kinds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ZovTest
@@ -26,6 +27,9 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+// size bytes in which no two stretches of a few hundred are alike: a byte lost, repeated or read from
+// the wrong offset shows.
+std::string PatternBytes(size_t size);
 
 // One entry of each kind the file-system layer tells apart, made in a folder: a regular file of four
 // bytes, a folder, a FIFO, and a symbolic link to the folder and one to the file.

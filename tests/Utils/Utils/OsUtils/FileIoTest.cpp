@@ -23,14 +23,6 @@ using OS_UTILS::Platform::WriteAllAt;
 
 namespace
 {
-std::string Pattern(size_t size)
-{
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(i * 31 + i / 251);
-    return bytes;
-}
-
 void Interrupted(int) {}
 } // namespace
 
@@ -44,7 +36,7 @@ TEST(PlatformFileIo, WritesEveryByteThroughInterruptions)
     ASSERT_EQ(::sigaction(SIGUSR1, &action, nullptr), 0); // stays: a late signal finds it
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    const std::string bytes = Pattern(4 << 20);
+    const std::string bytes = ZovTest::PatternBytes(4 << 20);
     std::string received;
     std::thread reader(
         [&]
@@ -85,7 +77,7 @@ TEST(PlatformFileIo, AWriteTheSystemRefusesGivesTheBytesThatReachedTheFile)
     ZovTest::TempDir dir;
     const int descriptor = ::open((dir / "f").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(descriptor, 0);
-    const std::string bytes = Pattern(6000);
+    const std::string bytes = ZovTest::PatternBytes(6000);
     void (*const previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
     rlimit unlimited = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
@@ -111,7 +103,7 @@ TEST(PlatformFileIo, AWriteTheSystemRefusesGivesTheBytesThatReachedTheFile)
 TEST(PlatformFileIo, ReadsTellAFailureFromTheEndAndACloseAlwaysCloses)
 {
     ZovTest::TempDir dir;
-    const std::string bytes = Pattern(100);
+    const std::string bytes = ZovTest::PatternBytes(100);
     const int file = ::open(dir.WriteFile("f", bytes).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(file, 0);
     char out[200];

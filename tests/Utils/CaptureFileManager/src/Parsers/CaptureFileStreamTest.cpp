@@ -16,14 +16,6 @@ using CaptureFilesStorage::CaptureFileStream;
 
 namespace
 {
-std::string Pattern(size_t size)
-{
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(i * 31 + i / 509);
-    return bytes;
-}
-
 // The state a parser sees after one stream operation.
 struct Seen
 {
@@ -97,7 +89,7 @@ private:
 TEST(CaptureFileStreamTest, BehavesAsAFileStreamOnRandomReadsAndSeeks)
 {
     ZovTest::TempDir dir;
-    const std::string bytes = Pattern(20000);
+    const std::string bytes = ZovTest::PatternBytes(20000);
     const std::string path = dir.WriteFile("f.zov_frame", bytes);
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round)
@@ -126,7 +118,7 @@ TEST(CaptureFileStreamTest, BehavesAsAFileStreamOnRandomReadsAndSeeks)
 TEST(CaptureFileStreamTest, ComingBackToBufferedBytesReadsNothingAgain)
 {
     ZovTest::TempDir dir;
-    const std::string bytes = Pattern(50000);
+    const std::string bytes = ZovTest::PatternBytes(50000);
     const std::string path = dir.WriteFile("f.zov_frame", bytes);
     ZovTest::CountingOsLayer counting;
     CaptureFileStream stream;
@@ -169,7 +161,7 @@ TEST(CaptureFileStreamTest, OpensRegularFilesOnly)
 TEST(CaptureFileStreamTest, AFailedReadSetsBadbitUnlikeTheEndOfTheFile)
 {
     ZovTest::TempDir dir;
-    const std::string path = dir.WriteFile("f.zov_frame", Pattern(20000));
+    const std::string path = dir.WriteFile("f.zov_frame", ZovTest::PatternBytes(20000));
     const ZovTest::FailingReadsOsLayer failing(10000);
     const struct
     {
