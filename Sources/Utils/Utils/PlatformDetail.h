@@ -50,6 +50,10 @@ FolderWalkPtr OpenFolder(const std::string& folder);
 // The folder's next entry, skipping "." and ".."; false once there is none.
 bool NextEntry(FolderWalk& walk, FolderEntry& entry);
 
+// The entries of a folder (a path as the system takes it), without "." and ".."; none when it cannot
+// be opened.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
 // Reading, writing and closing a file that a library above opened as this platform's descriptor. Each
 // call is repeated after a signal interrupted it, so only the end of the file or a refusal of the system
 // (a full disk, a failing device) stops it short.
@@ -65,8 +69,4 @@ size_t ReadAllAt(int descriptor, void* out, size_t count, uint64_t offset, bool&
 // Flushes the file to the device, then closes it; false when either failed. An interrupted close counts
 // as closed: the descriptor is gone either way.
 bool SyncAndClose(int descriptor);
-
-// The entries of a folder (a path as the system takes it), without "." and ".."; none when it cannot
-// be opened.
-std::vector<FolderEntry> ListFolder(const std::string& folder);
 } // namespace OS_UTILS::Platform
