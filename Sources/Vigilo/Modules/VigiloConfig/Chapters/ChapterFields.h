@@ -73,6 +73,18 @@
 #define ZOV_FIELD_WRITE(object, type, member, key, kind, default_value)                                      \
     object.AddMember(KeyRef(key), ::ZOV::Vigilo::FieldValue(member, jdoc), allocator);
 
+// The body of a list item's Write(jparent, jdoc): the item becomes a JSON object named object, filled by
+// the field expansions given, appended to the array jparent. It expands in place, so that its check is
+// logged under the item's own Write.
+#define ZOV_ITEM_WRITE(object, ...)                                                                          \
+    if (!ZOV_CHECK(jparent.IsArray()))                                                                       \
+        return false;                                                                                        \
+    auto& allocator = jdoc.GetAllocator();                                                                   \
+    rapidjson::Value object(rapidjson::kObjectType);                                                         \
+    __VA_ARGS__                                                                                              \
+    jparent.PushBack(object, allocator);                                                                     \
+    return true;
+
 namespace ZOV
 {
 namespace Vigilo

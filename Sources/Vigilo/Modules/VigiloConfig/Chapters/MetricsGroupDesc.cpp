@@ -34,14 +34,8 @@ bool MetricDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
 
 bool MetricDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
-    if (!ZOV_CHECK(jparent.IsArray()))
-        return false;
-    auto& allocator = jdoc.GetAllocator();
-    rapidjson::Value metric(rapidjson::kObjectType);
-    ZOV_METRIC_REQUIRED_FIELDS(ZOV_FIELD_WRITE, metric)
-    ZOV_METRIC_OPTIONAL_FIELDS(ZOV_WRITE_METRIC_FIELD, metric)
-    jparent.PushBack(metric, allocator);
-    return true;
+    ZOV_ITEM_WRITE(metric, ZOV_METRIC_REQUIRED_FIELDS(ZOV_FIELD_WRITE, metric)
+                               ZOV_METRIC_OPTIONAL_FIELDS(ZOV_WRITE_METRIC_FIELD, metric))
 }
 
 bool MetricsGroupDesc::operator==(const MetricsGroupDesc& other) const

@@ -24,13 +24,7 @@ bool OptionDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
 
 bool OptionDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
-    if (!ZOV_CHECK(jparent.IsArray()))
-        return false;
-    auto& allocator = jdoc.GetAllocator();
-    rapidjson::Value option(rapidjson::kObjectType);
-    ZOV_OPTION_FIELDS(ZOV_FIELD_WRITE, option)
-    jparent.PushBack(option, allocator);
-    return true;
+    ZOV_ITEM_WRITE(option, ZOV_OPTION_FIELDS(ZOV_FIELD_WRITE, option))
 }
 } // namespace Vigilo
 } // namespace ZOV

@@ -204,13 +204,7 @@ bool TracingProviderDesc::Read(const rapidjson::Value& value, const rapidjson::V
 
 bool TracingProviderDesc::Write(rapidjson::Value& jparent, rapidjson::Document& jdoc)
 {
-    if (!ZOV_CHECK(jparent.IsArray()))
-        return false;
-    auto& allocator = jdoc.GetAllocator();
-    rapidjson::Value provider(rapidjson::kObjectType);
-    ZOV_TRACING_PROVIDER_FIELDS(ZOV_FIELD_WRITE, provider)
-    jparent.PushBack(provider, allocator);
-    return true;
+    ZOV_ITEM_WRITE(provider, ZOV_TRACING_PROVIDER_FIELDS(ZOV_FIELD_WRITE, provider))
 }
 
 bool TracingProvidersDesc::Read(const rapidjson::Value& value, const rapidjson::Value*)
