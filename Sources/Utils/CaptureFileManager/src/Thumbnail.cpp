@@ -174,6 +174,10 @@ uint32_t SourceValue(const unsigned char* pixels, size_t pixelBytes, uint64_t of
     return value;
 }
 
+// How many sampled rows ahead SampleRows asks for, and the unit it asks in.
+constexpr int32_t kPrefetchRows = 4;
+constexpr uint64_t kCacheLine = 64;
+
 // Where the output pixels are sampled from, worked out once per thumbnail.
 struct SampleGrid
 {
@@ -187,28 +191,48 @@ struct SampleGrid
     bool bottomUp;
 };
 
-// Fills the thumbnail row by row in memory order. The bounds are checked once per row: a row whose
-// last sampled pixel lies wholly inside the block is read without any further check.
+// Fills the thumbnail row by row. The bounds are checked once per row: a row whose last sampled pixel
+// lies wholly inside the block is read without any further check. The sampled rows are visited from the
+// source's last to its first (sampledRow counts them from the source's top), since the decoder or reader
+// wrote the last ones most recently and they are the ones still in the cache; they lie apart, so the
+// lines of a row a few samples ahead are asked for early and their misses overlap this row's work.
 template<class Convert> void SampleRows(const SampleGrid& grid, unsigned char* out, Convert convert)
 {
     const uint64_t lastColumn = grid.columns.back();
-    for (int32_t outputRow = 0; outputRow < grid.height; ++outputRow)
+    const auto rowStartOf = [&grid](int32_t sampledRow)
     {
-        const int32_t i = grid.bottomUp ? grid.height - 1 - outputRow : outputRow;
-        const uint64_t rowStart = static_cast<uint64_t>(static_cast<float>(i) * grid.step) * grid.rowBytes;
-        if (rowStart <= grid.pixelBytes && grid.pixelBytes - rowStart >= lastColumn + 4)
+        return static_cast<uint64_t>(static_cast<float>(sampledRow) * grid.step) * grid.rowBytes;
+    };
+    const auto fits = [&grid, lastColumn](uint64_t rowStart)
+    {
+        return rowStart <= grid.pixelBytes && grid.pixelBytes - rowStart >= lastColumn + 4;
+    };
+    const size_t outputRowBytes = static_cast<size_t>(grid.width) * 4;
+    for (int32_t sampledRow = grid.height - 1; sampledRow >= 0; --sampledRow)
+    {
+        const int32_t outputRow = grid.bottomUp ? grid.height - 1 - sampledRow : sampledRow;
+        unsigned char* rowOut = out + static_cast<size_t>(outputRow) * outputRowBytes;
+        const uint64_t rowStart = rowStartOf(sampledRow);
+        if (!fits(rowStart))
         {
-            const unsigned char* row = grid.pixels + rowStart;
-            for (int32_t j = 0; j < grid.width; ++j, out += 4)
+            for (int32_t j = 0; j < grid.width; ++j, rowOut += 4)
             {
-                StoreU32(out, convert(LoadU32(row + grid.columns[j]) | kOpaque));
+                StoreU32(
+                    rowOut,
+                    convert(SourceValue(grid.pixels, grid.pixelBytes, rowStart + grid.columns[j]) | kOpaque));
             }
             continue;
         }
-        for (int32_t j = 0; j < grid.width; ++j, out += 4)
+        if (sampledRow >= kPrefetchRows && fits(rowStartOf(sampledRow - kPrefetchRows)))
         {
-            StoreU32(out, convert(SourceValue(grid.pixels, grid.pixelBytes, rowStart + grid.columns[j]) |
-                                  kOpaque));
+            const unsigned char* ahead = grid.pixels + rowStartOf(sampledRow - kPrefetchRows);
+            for (uint64_t offset = 0; offset <= lastColumn; offset += kCacheLine)
+                __builtin_prefetch(ahead + offset);
+        }
+        const unsigned char* row = grid.pixels + rowStart;
+        for (int32_t j = 0; j < grid.width; ++j, rowOut += 4)
+        {
+            StoreU32(rowOut, convert(LoadU32(row + grid.columns[j]) | kOpaque));
         }
     }
 }
