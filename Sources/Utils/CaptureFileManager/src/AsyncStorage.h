@@ -3,6 +3,7 @@
 #include "Utils/CaptureFileManager/src/QueueTarget.h"
 #include "Utils/CaptureFileManager/src/StorageLayerSides.h"
 
+#include <functional>
 #include <memory>
 
 // The lower half of the thread hop: client of the storage below. The storage thread pushes the
@@ -19,7 +20,8 @@ public:
 };
 
 // The upper half: server of the client above. The event thread pushes requests into its queue; the
-// storage thread pops them.
+// storage thread pops them. The optional notifier runs on the pushing thread after each push, outside the
+// queue's lock, so that a storage thread sleeping for want of work can be woken.
 class AsyncStorageServer : public CaptureFilesStorage::ExecutingSide,
                            public gear_box::LockedQueueTarget<CaptureFilesStorage::IStorage>
 {
@@ -29,6 +31,17 @@ public:
     {
         return Pop();
     }
+    void Push(const gear_box::CallBase<CaptureFilesStorage::IStorage>& call) override
+    {
+        LockedQueueTarget::Push(call);
+        if (m_on_request)
+            m_on_request();
+    }
+    // Before the queue is shared with another thread.
+    void SetRequestNotifier(std::function<void()> on_request) { m_on_request = std::move(on_request); }
+
+private:
+    std::function<void()> m_on_request;
 };
 
 // The only place where storage work crosses threads. The client half's DoWork (storage thread, called by

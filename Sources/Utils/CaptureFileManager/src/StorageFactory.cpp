@@ -27,11 +27,13 @@ std::unique_ptr<IStorageServer> CreateStorage(const char* folder,
         static_cast<CaptureFilesStorage::ExecutingSide*>(storage.release()));
 }
 
-std::unique_ptr<IStorageServer> CreateAsyncStorage(const std::unique_ptr<IStorageServer>& server)
+std::unique_ptr<IStorageServer> CreateAsyncStorage(const std::unique_ptr<IStorageServer>& server,
+                                                   std::function<void()> on_request)
 {
     if (!server || HasClient(*server))
         return nullptr;
     auto async = std::make_unique<AsyncStorage>();
+    async->SetRequestNotifier(std::move(on_request));
     server->AttachClient(static_cast<AsyncStorageClient*>(async.get()));
     return std::unique_ptr<IStorageServer>(static_cast<AsyncStorageServer*>(async.release()));
 }

@@ -3,6 +3,7 @@
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Storage stacks are built bottom-up, each new layer attached as the single client of the layer below.
@@ -14,9 +15,11 @@ std::unique_ptr<CaptureFilesStorage::IStorageServer>
 CreateStorage(const char* folder, const std::unique_ptr<CaptureFilesStorage::IStorageServer>& upstream,
               bool mirror);
 
-// The thread hop over server: its server half, owned by the caller. Empty for an empty server.
+// The thread hop over server: its server half, owned by the caller. Empty for an empty server. on_request
+// (may be empty) runs on the requesting thread after each request is queued.
 std::unique_ptr<CaptureFilesStorage::IStorageServer>
-CreateAsyncStorage(const std::unique_ptr<CaptureFilesStorage::IStorageServer>& server);
+CreateAsyncStorage(const std::unique_ptr<CaptureFilesStorage::IStorageServer>& server,
+                   std::function<void()> on_request = {});
 
 // The topmost client of server, listing only captures whose kind shares a bit with kindMask. Empty for an
 // empty server.

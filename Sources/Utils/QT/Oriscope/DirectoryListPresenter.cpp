@@ -541,6 +541,9 @@ void DirectoryListPresenter::SetActive(bool active)
         });
     if (!active)
         return;
+    // The storage thread found no stacks while the list was inactive: their queued requests wait for it.
+    if (m_storage_wake)
+        m_storage_wake();
     // A folder still listing is a cycle under way (the listing its storage asked for when it was built):
     // re-listing on top of it would read every folder twice. The stamp stays 0 until that cycle ends.
     if (IsAnyDirectoryListing())

@@ -104,6 +104,11 @@ public:
     static bool PumpStorageStacks(const std::vector<std::shared_ptr<StorageStack>>& stacks);
     // Storage thread: one pass over every folder's storage while the list is active.
     bool PumpStorage();
+    // What wakes a storage thread that sleeps for want of work: run after each request queued for a folder's
+    // storage and when the list becomes active. Set before any folder's storage is made; it must take no
+    // lock but its own and never call back into the dialog.
+    void SetStorageWakeNotifier(std::function<void()> wake) { m_storage_wake = std::move(wake); }
+    const std::function<void()>& GetStorageWakeNotifier() const { return m_storage_wake; }
     // Re-lists every few seconds while active, then delivers the folders' events, one per folder per pass,
     // until none is left or the call has used its time budget; what is left waits, in order, for the next
     // call.
@@ -253,6 +258,7 @@ private:
     void SelectFirstFileWhenNoneSelected();
 
     IStorageTransport* m_p_transport = nullptr;
+    std::function<void()> m_storage_wake;
     QString m_current_directory_path;
     uint64_t m_listing_stamp;
     DirectoryListViews m_views;

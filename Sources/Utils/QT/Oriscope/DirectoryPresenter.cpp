@@ -62,8 +62,9 @@ void DirectoryPresenter::InitStorage(int files_format, IStorageTransport* p_tran
         m_deferred_listing_end.reset();
     }
     m_file_list.SetLoading(true);
-    m_sp_storage_manager =
-        std::make_shared<StorageManager>(GetStoragePath(p_transport != nullptr), files_format, p_transport);
+    m_sp_storage_manager = std::make_shared<StorageManager>(
+        GetStoragePath(p_transport != nullptr), files_format, p_transport,
+        m_p_owner != nullptr ? m_p_owner->GetStorageWakeNotifier() : std::function<void()>());
     m_sp_storage_manager->AddReceiver(this);
     if (p_transport != nullptr)
         m_remote_name = QString::fromStdString(p_transport->GetName());

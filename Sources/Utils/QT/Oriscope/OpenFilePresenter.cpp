@@ -39,6 +39,7 @@ OpenFilePresenter::OpenFilePresenter(QObject* parent)
       m_up_critical_section(std::make_unique<CCriticalSection>(1000))
 {
     m_up_own_image_provider->SetBudget(ThumbnailBudgetBytes);
+    m_directory_list.SetStorageWakeNotifier([this] { WakeStorageLoop(); });
     qRegisterMetaType<TransportPtr>("ZOV::IOpenFilePresenter::TransportPtr");
     QObject::connect(this, SIGNAL(fileStorageChanged(TransportPtr)), this,
                      SLOT(OnFileStorageChanged(TransportPtr)), Qt::AutoConnection);
@@ -103,6 +104,8 @@ void OpenFilePresenter::OnFileStorageChanged(TransportPtr transport)
     const int files_format = m_directory_list.GetFilesFormat();
     m_directory_list.InitStorage(files_format, m_sp_transport.get(), m_is_show_current_dir_only);
     m_directory_list.SetActive(true);
+    // A stack on the new transport is polled from the next pass on.
+    WakeStorageLoop();
     emit canOpenFileChanged();
 }
 
@@ -147,20 +150,37 @@ void OpenFilePresenter::Run()
     auto wake = std::chrono::steady_clock::now();
     while (m_is_running)
     {
-        RunStoragePass(wake + StoragePassBudget);
+        {
+            std::lock_guard<std::mutex> wake_lock(m_wake_mutex);
+            m_is_storage_wake_requested = false;
+        }
+        const bool is_idle = RunStoragePass(wake + StoragePassBudget);
+        ++m_storage_pass_count;
+        if (is_idle)
+        {
+            SleepUntilWoken();
+            wake = std::chrono::steady_clock::now();
+            continue;
+        }
         wake = std::max(wake + StoragePassPeriod, std::chrono::steady_clock::now());
         SleepUntilWhileRunning(wake);
     }
 }
 
-void OpenFilePresenter::RunStoragePass(std::chrono::steady_clock::time_point pass_end)
+bool OpenFilePresenter::RunStoragePass(std::chrono::steady_clock::time_point pass_end)
 {
-    while (m_is_running && RunStorageRound() && std::chrono::steady_clock::now() < pass_end)
+    while (m_is_running)
     {
+        bool has_transport = false;
+        if (!RunStorageRound(has_transport))
+            return !has_transport;
+        if (std::chrono::steady_clock::now() >= pass_end)
+            return false;
     }
+    return false;
 }
 
-bool OpenFilePresenter::RunStorageRound()
+bool OpenFilePresenter::RunStorageRound(bool& has_transport)
 {
     bool is_work_left = false;
     // Collected afresh each round: a folder dropped meanwhile is not pumped again, a new one joins.
@@ -170,12 +190,34 @@ bool OpenFilePresenter::RunStorageRound()
         for (std::shared_ptr<StorageStack>& sp_stack : m_directory_list.GetStorageStacks())
         {
             if (sp_stack->HasTransport())
+            {
+                has_transport = true;
                 is_work_left = sp_stack->Pump() || is_work_left;
+            }
             else
+            {
                 local_stacks.push_back(std::move(sp_stack));
+            }
         }
     }
     return DirectoryListPresenter::PumpStorageStacks(local_stacks) || is_work_left;
+}
+
+void OpenFilePresenter::SleepUntilWoken()
+{
+    std::unique_lock<std::mutex> wake_lock(m_wake_mutex);
+    m_wake.wait(wake_lock, [this] { return m_is_storage_wake_requested || !m_is_running; });
+}
+
+void OpenFilePresenter::WakeStorageLoop()
+{
+    {
+        std::lock_guard<std::mutex> wake_lock(m_wake_mutex);
+        if (m_is_storage_wake_requested)
+            return;
+        m_is_storage_wake_requested = true;
+    }
+    m_wake.notify_all();
 }
 
 void OpenFilePresenter::SleepWhileRunning(std::chrono::milliseconds period)

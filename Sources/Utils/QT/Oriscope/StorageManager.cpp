@@ -4,9 +4,10 @@
 
 namespace ZOV
 {
-StorageManager::StorageManager(const std::string& folder_path, int files_format, IStorageTransport* transport)
+StorageManager::StorageManager(const std::string& folder_path, int files_format, IStorageTransport* transport,
+                               std::function<void()> on_request)
     : m_folder_path(folder_path), m_files_format(files_format), m_p_transport(transport),
-      m_sp_storage_stack(std::make_shared<StorageStack>(m_folder_path, m_p_transport))
+      m_sp_storage_stack(std::make_shared<StorageStack>(m_folder_path, m_p_transport, std::move(on_request)))
 {
     m_sp_storage_manager =
         CreateStorageManager(static_cast<uint32_t>(m_files_format), m_sp_storage_stack->GetQueues());

@@ -12,6 +12,7 @@
 #include "Utils/Utils/Emitter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,10 @@ class StorageManager
       public std::enable_shared_from_this<StorageManager>
 {
 public:
-    // folder_path is UTF-8; the transport (may be null) must outlive the adapter.
-    StorageManager(const std::string& folder_path, int files_format, IStorageTransport* transport);
+    // folder_path is UTF-8; the transport (may be null) must outlive the adapter. on_request (may be empty)
+    // runs after each request queued for the storage thread.
+    StorageManager(const std::string& folder_path, int files_format, IStorageTransport* transport,
+                   std::function<void()> on_request = {});
     ~StorageManager() override;
 
     // Storage thread: the transport until it has no more work, then one storage step. True while work

@@ -18,7 +18,8 @@ std::unique_lock<std::mutex> LockTransport(const IStorageTransport* p_transport)
 }
 } // namespace
 
-StorageStack::StorageStack(const std::string& folder_path, IStorageTransport* p_transport)
+StorageStack::StorageStack(const std::string& folder_path, IStorageTransport* p_transport,
+                           std::function<void()> on_request)
     : m_p_transport(p_transport)
 {
     const std::unique_lock<std::mutex> transport_lock = LockTransport(m_p_transport);
@@ -26,7 +27,7 @@ StorageStack::StorageStack(const std::string& folder_path, IStorageTransport* p_
     if (m_p_transport != nullptr && m_p_transport->GetConnection() != nullptr)
         m_up_remote_storage = CaptureFilesStorage::CreateRemoteStorageServer(m_p_transport->GetConnection());
     m_up_storage = CreateStorage(folder_path.c_str(), m_up_remote_storage, true);
-    m_up_async_storage = CreateAsyncStorage(m_up_storage);
+    m_up_async_storage = CreateAsyncStorage(m_up_storage, std::move(on_request));
 }
 
 StorageStack::~StorageStack()

@@ -13,6 +13,7 @@
 #include "Utils/CaptureFileManager/src/StorageInterfaces.h"
 #include "Utils/CaptureFileManager/src/StorageTransport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,10 @@ namespace ZOV
 class StorageStack
 {
 public:
-    // folder_path is UTF-8; the transport (may be null) must outlive the stack.
-    StorageStack(const std::string& folder_path, IStorageTransport* p_transport);
+    // folder_path is UTF-8; the transport (may be null) must outlive the stack. on_request (may be empty)
+    // runs on the presenter thread after each request it queues for the storage thread.
+    StorageStack(const std::string& folder_path, IStorageTransport* p_transport,
+                 std::function<void()> on_request = {});
     ~StorageStack();
     StorageStack(const StorageStack&) = delete;
     StorageStack& operator=(const StorageStack&) = delete;

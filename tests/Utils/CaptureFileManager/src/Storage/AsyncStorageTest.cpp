@@ -121,6 +121,28 @@ TEST_F(QueueFixture, FactoriesRefuseAServerThatHasAClientAndLeaveItAttached)
     EXPECT_THAT(m_p_below->requests, ElementsAre("ListFiles"));
 }
 
+TEST(StorageFactories, TheRequestNotifierRunsAfterEachQueuedRequestOnly)
+{
+    const std::unique_ptr<IStorageServer> below = std::make_unique<ZovTest::RequestRecorder>();
+    auto* p_below = static_cast<ZovTest::RequestRecorder*>(below.get());
+    std::vector<size_t> queued_at_notice;
+    // Outside the queue's lock: the notifier itself can pop what was queued.
+    const std::unique_ptr<IStorageServer> async =
+        CreateAsyncStorage(below,
+                           [&]
+                           {
+                               p_below->GetClient()->DoWork(0.0);
+                               queued_at_notice.push_back(p_below->requests.size());
+                           });
+    const std::shared_ptr<IStorageManager> manager = CreateStorageManager(0xFFFF, async);
+    manager->RefreshFiles();
+    manager->ImportCapture("/a");
+    p_below->m_event_source.Broadcast(&IStorageListener::OnError, 1u);
+    EXPECT_TRUE(async->DoWork(0.0)); // the event came up without a notice
+    EXPECT_THAT(queued_at_notice, ElementsAre(1u, 2u));
+    EXPECT_THAT(p_below->requests, ElementsAre("ListFiles", "Import(1,/a)"));
+}
+
 TEST(StorageFactories, BuildAStandAloneStackThatCarriesTheKindMask)
 {
     ZovTest::RegisterTestParsers();

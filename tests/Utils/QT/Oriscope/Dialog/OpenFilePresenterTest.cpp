@@ -39,6 +39,18 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return List().filesCount() == 3 && AllStatsLoaded(); }));
     }
 
+    // True once the storage loop ran no pass over ten of its periods: it sleeps until woken.
+    bool WaitUntilStorageIdle()
+    {
+        return WaitFor(
+            [&]
+            {
+                const uint64_t passes = m_presenter->GetStoragePassCount();
+                QThread::msleep(10 * ZOV::OpenFilePresenter::StoragePassPeriod.count());
+                return m_presenter->GetStoragePassCount() == passes;
+            });
+    }
+
     std::string m_caps;
 };
 
@@ -192,6 +204,31 @@ TEST_F(OpenFilePresenterTest, SetActiveAndUpdateCanOpenFileReachTheDirectoryList
     EXPECT_FALSE(List().IsActive());
     m_presenter->SetActive(true);
     EXPECT_TRUE(List().IsActive());
+}
+
+TEST_F(OpenFilePresenterTest, TheIdleStorageLoopSleepsAndAQueuedRequestWakesIt)
+{
+    StartListed(&m_engine);
+    ASSERT_TRUE(WaitUntilStorageIdle());
+    const uint64_t idle_passes = m_presenter->GetStoragePassCount();
+    const std::string other = Folder("other", {"x.zov_frame"});
+    List().AddDirectory(QString::fromStdString(other), false); // queues its listing
+    ASSERT_TRUE(WaitFor([&] { return List().filesCount() == 4 && AllStatsLoaded(); }));
+    EXPECT_GT(m_presenter->GetStoragePassCount(), idle_passes);
+    EXPECT_TRUE(WaitUntilStorageIdle());
+}
+
+TEST_F(OpenFilePresenterTest, RequestsQueuedWhileInactiveAreServedOnceActiveAgain)
+{
+    StartListed(&m_engine);
+    m_presenter->SetActive(false);
+    const std::string other = Folder("other", {"x.zov_frame"});
+    List().AddDirectory(QString::fromStdString(other), false);
+    // The listing woke the loop, which found no stack to pump and went back to sleep.
+    ASSERT_TRUE(WaitUntilStorageIdle());
+    // The folder is still listing, so becoming active queues nothing more: the activation itself wakes it.
+    m_presenter->SetActive(true);
+    EXPECT_TRUE(WaitFor([&] { return List().filesCount() == 4 && AllStatsLoaded(); }));
 }
 
 TEST_F(OpenFilePresenterTest, ConstructionNamesTheStorageThreadAndRegistersTheTransportType)
